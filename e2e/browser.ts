@@ -1,0 +1,49 @@
+import { chromium, type Browser, type Page } from 'playwright-core';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { inject } from 'vitest';
+
+// Debian's Chromium, never a downloaded one. The flags keep it off the
+// (closed) network and quiet; each launch gets a fresh profile.
+const chromiumArgs = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+export interface BrowserSession {
+  browser: Browser;
+  close(): Promise<void>;
+}
+
+export async function launchChromium(): Promise<BrowserSession> {
+  const profile = mkdtempSync(join(tmpdir(), 'barsmith-chromium-'));
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: [...chromiumArgs, `--user-data-dir=${profile}`],
+  });
+  return {
+    browser,
+    async close() {
+      await browser.close();
+      rmSync(profile, { recursive: true, force: true });
+    },
+  };
+}
+
+const pageErrors = new WeakMap<Page, Error[]>();
+
+/** Uncaught errors the page has thrown so far. */
+export function errorsOf(page: Page): Error[] {
+  return pageErrors.get(page) ?? [];
+}
+
+/** Opens a page of the dev server (path like "/gallery/") and waits for it to load. */
+export async function openPage(session: BrowserSession, path: string, viewport = { width: 1280, height: 800 }): Promise<Page> {
+  const page = await session.browser.newPage({ viewport });
+  const errors: Error[] = [];
+  page.on('pageerror', (error) => errors.push(error));
+  pageErrors.set(page, errors);
+  await page.goto(new URL(path, inject('baseUrl')).href, { waitUntil: 'load' });
+  return page;
+}

@@ -1,0 +1,59 @@
+// Constants and small routines shared by every layer of a card.
+import type { Card, Anchor, Bbox, Hitbox, AnchorKey } from './card';
+
+export const sansStack = "-apple-system, BlinkMacSystemFont, 'Segoe UI', Arial, sans-serif";
+export const monoStack = "ui-monospace, 'SF Mono', Menlo, Consolas, monospace";
+
+export const ebuColours = [
+  '#ffffff', '#ffff00', '#00ffff', '#00ff00', '#ff00ff', '#ff0000', '#0000ff', '#000000',
+] as const;
+
+export const aspectTable: ReadonlyArray<readonly [number, number]> = [
+  [16, 9], [16, 10], [9, 16], [4, 3], [3, 4], [21, 9], [1, 1], [2, 1], [1, 2], [32, 9], [5, 4],
+];
+
+/** Rounds to the nearest integer, halves upward (also for negatives: -2.5 → -2). */
+export function roundHalfUp(v: number): number {
+  return Math.floor(v + 0.5);
+}
+
+/** A crisp one-pixel line position: the pixel centre nearest v. */
+export function crisp(v: number): number {
+  return roundHalfUp(v) + 0.5;
+}
+
+export function hexToRgba(colour: string, alpha: number): string {
+  const n = parseInt(colour.slice(1, 7), 16);
+  const value = Number.isNaN(n) ? 0 : n;
+  return `rgba(${(value >> 16) & 255}, ${(value >> 8) & 255}, ${value & 255}, ${alpha})`;
+}
+
+export function aspectName(width: number, height: number): string {
+  const ratio = width / height;
+  for (const [a, b] of aspectTable) {
+    if (Math.abs(ratio - a / b) < 0.01) return `${a}:${b}`;
+  }
+  return `${(roundHalfUp(ratio * 100) / 100).toFixed(2)}:1`;
+}
+
+/** The card's stored anchor for the key, or the default when it has none. */
+export function anchorOf(card: Pick<Card, 'layout'>, key: AnchorKey, x: number, y: number): Anchor {
+  const stored = card.layout?.[key];
+  return stored ? { x: stored.x, y: stored.y } : { x, y };
+}
+
+// The hitbox list of the renderCard call in progress. Drawing is single-threaded
+// and calls never nest, so one slot is enough; renderCard sets and clears it.
+let activeHitboxes: Hitbox[] | undefined;
+
+export function setActiveHitboxes(list: Hitbox[] | undefined): void {
+  activeHitboxes = list;
+}
+
+export function pushHitbox(key: AnchorKey, bbox: Bbox): void {
+  activeHitboxes?.push({ key, bbox });
+}
+
+export function triangleWave(v: number): number {
+  return 1 - Math.abs(1 - 2 * (v - Math.floor(v)));
+}

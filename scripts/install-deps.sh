@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Barsmith needs to build, run and test.
+# Only missing packages are installed, so a prepared machine skips apt entirely.
+set -euo pipefail
+
+packages=(
+  build-essential cmake pkg-config
+  libwebkit2gtk-4.1-dev libbrotli-dev brotli
+  gstreamer1.0-plugins-bad
+  fonts-liberation fonts-dejavu-core
+  libgtest-dev libgmock-dev
+  nodejs npm
+  xvfb xauth xdotool webkit2gtk-driver chromium ffmpeg unzip python3
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+# Node and npm may come from elsewhere than Debian (a newer node on PATH): keep those.
+if command -v node >/dev/null && command -v npm >/dev/null; then
+  filtered=()
+  for p in "${missing[@]}"; do [[ "$p" == nodejs || "$p" == npm ]] || filtered+=("$p"); done
+  missing=("${filtered[@]}")
+fi
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+sudo=()
+if ((EUID != 0)); then sudo=(sudo); fi
+echo "installing: ${missing[*]}"
+"${sudo[@]}" apt-get update -qq
+DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"

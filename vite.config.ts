@@ -1,0 +1,15 @@
+import { defineConfig } from 'vite';
+
+// The app is one document; the dev server also serves developer pages (the
+// gallery) from the same root, but only index.html is built and embedded.
+export default defineConfig({
+  root: 'frontend',
+  base: '/',
+  build: {
+    outDir: '../dist',
+    emptyOutDir: true,
+    assetsInlineLimit: 0,
+    modulePreload: false,
+  },
+  server: { host: '127.0.0.1', strictPort: false },
+});
