@@ -1,4 +1,22 @@
 import type { Surface } from '../surface';
 import type { Anchor } from '../card';
+import { ebuColours, hexToRgba, pushHitbox } from '../shared';
 
-export function drawColorBars(_s: Surface, _W: number, _H: number, _fg: string, _anchor: Anchor): void {}
+export function drawColorBars(s: Surface, W: number, H: number, fg: string, anchor: Anchor): void {
+  const w = 0.72 * W;
+  const h = 0.09 * H;
+  const x0 = anchor.x * W - w / 2;
+  const y0 = anchor.y * H - h / 2;
+  pushHitbox('colorBars', [x0, y0, w, h]);
+
+  // Each bar is drawn a little wider (ceil) so no background shows between bars.
+  const bar = w / ebuColours.length;
+  ebuColours.forEach((colour, k) => {
+    s.fillStyle = colour;
+    s.fillRect(x0 + k * bar, y0, Math.ceil(bar), h);
+  });
+
+  s.strokeStyle = hexToRgba(fg, 0.7);
+  s.lineWidth = 1;
+  s.strokeRect(x0 + 0.5, y0 + 0.5, w - 1, h - 1);
+}

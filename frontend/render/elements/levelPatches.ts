@@ -1,4 +1,33 @@
 import type { Surface } from '../surface';
 import type { Anchor, AnchorKey } from '../card';
+import { hexToRgba, pushHitbox, sansStack } from '../shared';
 
-export function drawLevelPatches(_s: Surface, _W: number, _H: number, _M: number, _fg: string, _key: AnchorKey, _colours: readonly [string, string, string], _label: string, _anchor: Anchor): void {}
+/** The two rows of level patches: colours left to right and the label under them. */
+export const levelSets = {
+  levelsL: { colours: ['#000000', '#050505', '#0a0a0a'], label: 'BLACK 0 / 2 / 4%' },
+  levelsR: { colours: ['#ffffff', '#fafafa', '#f2f2f2'], label: 'WHITE 100 / 98 / 95%' },
+} as const satisfies Record<'levelsL' | 'levelsR', { colours: readonly [string, string, string]; label: string }>;
+
+export function drawLevelPatches(s: Surface, W: number, H: number, M: number, fg: string, key: AnchorKey, colours: readonly [string, string, string], label: string, anchor: Anchor): void {
+  const ph = 0.045 * H;
+  const pw = 0.06 * M;
+  const x0 = anchor.x * W - (3 * pw) / 2;
+  const y0 = anchor.y * H - ph / 2;
+  pushHitbox(key, [x0, y0, 3 * pw, ph]);
+
+  colours.forEach((colour, k) => {
+    s.fillStyle = colour;
+    s.fillRect(x0 + k * pw, y0, Math.ceil(pw), ph);
+  });
+
+  const ink = hexToRgba(fg, 0.8);
+  s.strokeStyle = ink;
+  s.lineWidth = 1;
+  s.strokeRect(x0 + 0.5, y0 + 0.5, 3 * pw - 1, ph - 1);
+
+  s.fillStyle = ink;
+  s.textAlign = 'center';
+  s.textBaseline = 'top';
+  s.font = `600 ${0.018 * M}px ${sansStack}`;
+  s.fillText(label, x0 + 1.5 * pw, y0 + ph + 0.008 * M);
+}

@@ -1,4 +1,31 @@
 import type { Surface } from '../surface';
 import type { Anchor } from '../card';
+import { hexToRgba, pushHitbox, roundHalfUp } from '../shared';
 
-export function drawRamp(_s: Surface, _W: number, _H: number, _fg: string, _anchor: Anchor): void {}
+const steps = 16;
+
+export function drawRamp(s: Surface, W: number, H: number, fg: string, anchor: Anchor): void {
+  const w = 0.72 * W;
+  const hs = 0.05 * H;
+  const hg = 0.035 * H;
+  const x0 = anchor.x * W - w / 2;
+  const y0 = anchor.y * H - (hs + hg) / 2;
+  pushHitbox('ramp', [x0, y0, w, hs + hg]);
+
+  const stepW = w / steps;
+  for (let k = 0; k < steps; k++) {
+    const v = roundHalfUp((k * 255) / (steps - 1));
+    s.fillStyle = `rgb(${v}, ${v}, ${v})`;
+    s.fillRect(x0 + k * stepW, y0, Math.ceil(stepW), hs);
+  }
+
+  const gradient = s.createLinearGradient(x0, 0, x0 + w, 0);
+  gradient.addColorStop(0, '#000000');
+  gradient.addColorStop(1, '#ffffff');
+  s.fillStyle = gradient;
+  s.fillRect(x0, y0 + hs, w, hg);
+
+  s.strokeStyle = hexToRgba(fg, 0.7);
+  s.lineWidth = 1;
+  s.strokeRect(x0 + 0.5, y0 + 0.5, w - 1, hs + hg - 1);
+}
