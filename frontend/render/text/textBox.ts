@@ -1,6 +1,33 @@
 import type { Surface } from '../surface';
 import type { Bbox } from '../card';
+import { hexToRgba } from '../shared';
 
-export function drawTextBox(_s: Surface, _lines: readonly string[], _cx: number, _cy: number, _font: string, _lineHeight: number, _fg: string, _bgc: string, _M: number): Bbox {
-  return [0, 0, 0, 0];
+/** Centred lines of text on a filled, outlined box; returns the box. */
+export function drawTextBox(s: Surface, lines: readonly string[], cx: number, cy: number, font: string, lineHeight: number, fg: string, bgc: string, M: number): Bbox {
+  s.font = font;
+  s.textAlign = 'center';
+  s.textBaseline = 'middle';
+  const tw = widestLine(s, lines);
+  const th = lines.length * lineHeight;
+  const px = 0.018 * M;
+  const py = 0.012 * M;
+  const box: Bbox = [cx - tw / 2 - px, cy - th / 2 - py, tw + 2 * px, th + 2 * py];
+
+  s.fillStyle = bgc;
+  s.fillRect(...box);
+  s.strokeStyle = hexToRgba(fg, 0.5);
+  s.lineWidth = 1;
+  s.strokeRect(box[0] + 0.5, box[1] + 0.5, box[2] - 1, box[3] - 1);
+
+  s.fillStyle = fg;
+  const n = lines.length;
+  lines.forEach((line, i) => s.fillText(line, cx, cy + (i - (n - 1) / 2) * lineHeight));
+  return box;
+}
+
+/** Width of the widest line in the surface's current font. */
+export function widestLine(s: Pick<Surface, 'measureText'>, lines: readonly string[]): number {
+  let widest = 0;
+  for (const line of lines) widest = Math.max(widest, s.measureText(line).width);
+  return widest;
 }

@@ -1,4 +1,13 @@
 import type { Surface } from '../surface';
 import type { Anchor, Card } from '../card';
+import { pushHitbox, sansStack } from '../shared';
+import { drawTextBox } from './textBox';
 
-export function drawTitle(_s: Surface, _card: Card, _W: number, _H: number, _M: number, _fg: string, _bgc: string, _anchor: Anchor): void {}
+/** The user's title, one line per line feed, neither wrapped nor shrunk. */
+export function drawTitle(s: Surface, card: Card, W: number, H: number, M: number, fg: string, bgc: string, anchor: Anchor): void {
+  const title = card.title == null ? '' : String(card.title);
+  if (title === '') return;
+  const fs = 0.046 * M;
+  const box = drawTextBox(s, title.split('\n'), anchor.x * W, anchor.y * H, `700 ${fs}px ${sansStack}`, 1.25 * fs, fg, bgc, M);
+  pushHitbox('title', box);
+}
