@@ -57,3 +57,16 @@ export function pushHitbox(key: AnchorKey, bbox: Bbox): void {
 export function triangleWave(v: number): number {
   return 1 - Math.abs(1 - 2 * (v - Math.floor(v)));
 }
+
+/**
+ * A colour text in the seven-character form, from "#rrggbb" or "#rgb" in
+ * either case; anything else (empty, a colour name, a number) gives the
+ * fallback, so a hand-edited colour can never leave a fill unchanged.
+ */
+export function colourOr(value: unknown, fallback: string): string {
+  if (typeof value !== 'string') return fallback;
+  const v = value.trim().toLowerCase();
+  if (/^#[0-9a-f]{6}$/.test(v)) return v;
+  if (/^#[0-9a-f]{3}$/.test(v)) return `#${v[1]}${v[1]}${v[2]}${v[2]}${v[3]}${v[3]}`;
+  return fallback;
+}

@@ -1,0 +1,91 @@
+// The LED panel map: a chessboard of panels anchored at the card's top-left
+// corner, each with its frame, centre cross, coordinates, running number and
+// accent corner pixels, and a frame round the whole map.
+import type { Surface } from '../surface';
+import type { Card } from '../card';
+import { hexToRgba, monoStack } from '../shared';
+
+type LedFields = Pick<Card, 'width' | 'height' | 'panelW' | 'panelH' | 'panelsX' | 'panelsY' | 'panelColorA' | 'panelColorB'>;
+
+export function drawLedMap(s: Surface, card: LedFields, fg: string, accent: string): void {
+  const pw = Math.max(8, card.panelW);
+  const ph = Math.max(8, card.panelH);
+  const nx = Math.max(1, card.panelsX);
+  const ny = Math.max(1, card.panelsY);
+  const unit = Math.min(pw, ph);
+  const colourA = card.panelColorA || '#0d0d0d';
+  const colourB = card.panelColorB || '#212121';
+
+  // Panels past the card's edge are cut off by it, so only those that reach
+  // into the card are drawn. Panels never overlap, so each mark is drawn
+  // for all panels in one pass (one style and font change per pass, one path
+  // per stroke) with the same pixels as panel by panel.
+  const cols = Math.min(nx, Math.ceil(card.width / pw));
+  const rows = Math.min(ny, Math.ceil(card.height / ph));
+
+  for (const odd of [0, 1]) {
+    s.fillStyle = odd ? colourB : colourA;
+    for (let r = 0; r < rows; r++) {
+      for (let c = (r + odd) % 2; c < cols; c += 2) s.fillRect(c * pw, r * ph, pw, ph);
+    }
+  }
+
+  s.lineWidth = 1;
+  s.strokeStyle = hexToRgba(fg, 0.7);
+  s.beginPath();
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) s.rect(c * pw + 0.5, r * ph + 0.5, pw - 1, ph - 1);
+  }
+  s.stroke();
+
+  const g = 0.1 * unit;
+  s.strokeStyle = hexToRgba(fg, 0.45);
+  s.beginPath();
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      const mx = c * pw + pw / 2, my = r * ph + ph / 2;
+      s.moveTo(mx - g, my);
+      s.lineTo(mx + g, my);
+      s.moveTo(mx, my - g);
+      s.lineTo(mx, my + g);
+    }
+  }
+  s.stroke();
+
+  s.fillStyle = fg;
+  s.font = `700 ${0.2 * unit}px ${monoStack}`;
+  s.textAlign = 'center';
+  s.textBaseline = 'middle';
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      s.fillText(`${c + 1}-${r + 1}`, c * pw + pw / 2, r * ph + ph / 2 - 0.16 * unit);
+    }
+  }
+
+  s.fillStyle = hexToRgba(fg, 0.6);
+  s.font = `500 ${0.1 * unit}px ${monoStack}`;
+  s.textAlign = 'left';
+  s.textBaseline = 'top';
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      s.fillText(String(r * nx + c + 1), c * pw + 0.05 * unit, r * ph + 0.04 * unit);
+    }
+  }
+
+  // Corner pixels go over the panel frames.
+  s.fillStyle = accent;
+  s.beginPath();
+  for (let r = 0; r < rows; r++) {
+    for (let c = 0; c < cols; c++) {
+      const x = c * pw, y = r * ph;
+      s.rect(x, y, 2, 2);
+      s.rect(x + pw - 2, y, 2, 2);
+      s.rect(x, y + ph - 2, 2, 2);
+      s.rect(x + pw - 2, y + ph - 2, 2, 2);
+    }
+  }
+  s.fill();
+
+  s.strokeStyle = fg;
+  s.strokeRect(0.5, 0.5, nx * pw - 1, ny * ph - 1);
+}

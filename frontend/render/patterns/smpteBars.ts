@@ -1,0 +1,39 @@
+// SMPTE 75% colour bars with the middle row and the −I / white / +Q / PLUGE row.
+import type { Surface } from '../surface';
+
+const mainRow = ['#bfbfbf', '#bfbf00', '#00bfbf', '#00bf00', '#bf00bf', '#bf0000', '#0000bf'];
+const middleRow = ['#0000bf', '#000000', '#bf00bf', '#000000', '#00bfbf', '#000000', '#bfbfbf'];
+/** Colour and width in units of one main bar; the widths add up to 7. */
+const bottomRow: ReadonlyArray<readonly [string, number]> = [
+  ['#00214c', 5 / 4], // −I
+  ['#ffffff', 5 / 4],
+  ['#32006a', 5 / 4], // +Q
+  ['#000000', 5 / 4],
+  ['#000000', 1 / 3], // 0%, 2%, 4% of full scale
+  ['#050505', 1 / 3],
+  ['#0a0a0a', 1 / 3],
+  ['#000000', 1],
+];
+
+export function drawSmpteBars(s: Surface, W: number, H: number): void {
+  const b = W / 7;
+  const barW = Math.ceil(b);
+  // Each bar starts at its exact position and is drawn a whole number of
+  // pixels wide, overlapping the next by under a pixel: no seam can show.
+  for (let k = 0; k < 7; k++) {
+    s.fillStyle = mainRow[k]!;
+    s.fillRect(k * b, 0, barW, 0.67 * H);
+  }
+  for (let k = 0; k < 7; k++) {
+    s.fillStyle = middleRow[k]!;
+    s.fillRect(k * b, 0.67 * H, barW, 0.08 * H);
+  }
+  const top = 0.75 * H;
+  let x = 0;
+  for (const [colour, factor] of bottomRow) {
+    const w = factor * b;
+    s.fillStyle = colour;
+    s.fillRect(x, top, Math.ceil(w), H - top);
+    x += w;
+  }
+}
