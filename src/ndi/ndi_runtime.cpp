@@ -1,0 +1,167 @@
+#include "ndi_runtime.hpp"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#ifdef _WIN32
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
+
+namespace barsmith::ndi {
+
+bool is_valid_unicode(std::string_view utf8)
+{
+    std::size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<unsigned char>(utf8[i]);
+        std::size_t length = 0;
+        char32_t code_point = 0;
+        char32_t minimum = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xE0) == 0xC0) {
+            length = 2, code_point = lead & 0x1F, minimum = 0x80;
+        } else if ((lead & 0xF0) == 0xE0) {
+            length = 3, code_point = lead & 0x0F, minimum = 0x800;
+        } else if ((lead & 0xF8) == 0xF0) {
+            length = 4, code_point = lead & 0x07, minimum = 0x10000;
+        } else {
+            return false;
+        }
+        if (utf8.size() - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<unsigned char>(utf8[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return false;
+            code_point = (code_point << 6) | (next & 0x3F);
+        }
+        // Overlong forms, surrogates and values past U+10FFFF are not Unicode.
+        if (code_point < minimum || code_point > 0x10FFFF || (code_point >= 0xD800 && code_point <= 0xDFFF))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+bool is_valid_unicode(std::wstring_view text)
+{
+    const auto is_surrogate = [](std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
+    if constexpr (sizeof(wchar_t) > 2) {
+        // UTF-32, as on Linux.
+        for (wchar_t unit : text) {
+            const auto value = static_cast<std::uint32_t>(unit);
+            if (value > 0x10FFFF || is_surrogate(value))
+                return false;
+        }
+        return true;
+    }
+    // UTF-16, as on Windows: every surrogate must be half of a lead/trail pair.
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto unit = static_cast<std::uint32_t>(text[i]);
+        if (!is_surrogate(unit))
+            continue;
+        if (unit >= 0xDC00 || i + 1 >= text.size())
+            return false;
+        const auto trail = static_cast<std::uint32_t>(text[i + 1]);
+        if (trail < 0xDC00 || trail > 0xDFFF)
+            return false;
+        ++i;
+    }
+    return true;
+}
+
+namespace {
+
+bool ends_in_separator(const NativeString& folder)
+{
+#ifdef _WIN32
+    return folder.back() == L'\\' || folder.back() == L'/';
+#else
+    return folder.back() == '/';
+#endif
+}
+
+NativeString join_folder(NativeString folder)
+{
+    if (folder.empty())
+        return kNdiLibraryName;
+    if (!ends_in_separator(folder))
+        folder.push_back(std::filesystem::path::preferred_separator);
+    return folder + kNdiLibraryName;
+}
+
+} // namespace
+
+std::vector<NativeString> ndi_runtime_candidates(const EnvironmentGetter& get_environment)
+{
+    std::vector<NativeString> candidates;
+    for (std::string_view variable : kNdiFolderVariables) {
+        std::optional<NativeString> value = get_environment(variable);
+        if (value && is_valid_unicode(*value))
+            candidates.push_back(join_folder(std::move(*value)));
+    }
+    candidates.push_back(kNdiLibraryName);
+    return candidates;
+}
+
+std::optional<NativeString> process_environment(std::string_view name)
+{
+#ifdef _WIN32
+    const std::wstring wide_name(name.begin(), name.end());
+    // The first call reports the size including the terminator (1 for an
+    // empty value) and 0 when the variable is not set.
+    const DWORD needed = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
+    if (needed == 0)
+        return std::nullopt;
+    std::wstring value(needed, L'\0');
+    const DWORD written = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
+    if (written >= needed)
+        return std::nullopt;
+    value.resize(written);
+    return value;
+#else
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr)
+        return std::nullopt;
+    return NativeString(value);
+#endif
+}
+
+std::optional<NdiRuntime> load_ndi_runtime(std::span<const NativeString> candidates)
+{
+    for (const NativeString& candidate : candidates) {
+        std::optional<DynamicLibrary> library = DynamicLibrary::open(candidate);
+        if (!library)
+            continue;
+        // Every early `continue` below frees the rejected library.
+        auto* initialize = library->function<NdiInitializeFn>(kInitializeSymbol);
+        if (initialize == nullptr || !initialize())
+            continue;
+        auto* send_create = library->function<NdiSendCreateFn>(kSendCreateSymbol);
+        auto* send_destroy = library->function<NdiSendDestroyFn>(kSendDestroySymbol);
+        auto* send_video = library->function<NdiSendVideoV2Fn>(kSendVideoSymbol);
+        if (send_create == nullptr || send_destroy == nullptr || send_video == nullptr)
+            continue;
+        return NdiRuntime { send_create, send_destroy, send_video, std::move(*library) };
+    }
+    return std::nullopt;
+}
+
+const NdiRuntime* ndi_runtime()
+{
+    // Never destroyed: the runtime stays loaded until the process ends, and
+    // no exit-time unload can pull it from under a late caller.
+    static const std::optional<NdiRuntime>* const slot = [] {
+        const std::vector<NativeString> candidates = ndi_runtime_candidates(process_environment);
+        return new std::optional<NdiRuntime>(load_ndi_runtime(candidates));
+    }();
+    return *slot ? &**slot : nullptr;
+}
+
+} // namespace barsmith::ndi

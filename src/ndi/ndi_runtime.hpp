@@ -1,0 +1,62 @@
+#pragma once
+
+// Discovery and loading of the NDI runtime, and the process-wide slot that
+// holds the result of the one load.
+
+#include "dynamic_library.hpp"
+#include "ndi_abi.hpp"
+
+#include <functional>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace barsmith::ndi {
+
+// What remains of a successful load. Kept for the life of the process.
+struct NdiRuntime {
+    NdiSendCreateFn* send_create;
+    NdiSendDestroyFn* send_destroy;
+    NdiSendVideoV2Fn* send_video;
+    DynamicLibrary library;
+};
+
+// The runtime's file name on this platform.
+#ifdef _WIN32
+inline const NativeString kNdiLibraryName = L"Processing.NDI.Lib.x64.dll";
+#else
+inline const NativeString kNdiLibraryName = "libndi.so.6";
+#endif
+
+// The variables naming the runtime's folder, in the order they are tried.
+inline constexpr std::string_view kNdiFolderVariables[] = {
+    "NDILIB_REDIST_FOLDER",
+    "NDI_RUNTIME_DIR_V6",
+    "NDI_RUNTIME_DIR_V5",
+};
+
+// Reads one environment variable: std::nullopt when it is not set.
+using EnvironmentGetter = std::function<std::optional<NativeString>(std::string_view name)>;
+
+bool is_valid_unicode(std::string_view utf8);
+bool is_valid_unicode(std::wstring_view utf16);
+
+// The paths tried, in order: each set variable with a valid Unicode value
+// joined with the runtime's file name (an empty value gives the bare name),
+// then always the bare name, which the platform's library search resolves.
+std::vector<NativeString> ndi_runtime_candidates(const EnvironmentGetter& get_environment);
+
+// The process environment, as ndi_runtime_candidates reads it.
+std::optional<NativeString> process_environment(std::string_view name);
+
+// Tries each candidate in turn; the first one that loads, initialises and
+// exports every entry point wins. Rejected libraries are freed.
+std::optional<NdiRuntime> load_ndi_runtime(std::span<const NativeString> candidates);
+
+// The runtime slot: the first call runs the discovery over the process
+// environment exactly once; concurrent callers wait for it. nullptr when
+// the runtime is absent, for the rest of the process.
+const NdiRuntime* ndi_runtime();
+
+} // namespace barsmith::ndi

@@ -1,0 +1,37 @@
+#pragma once
+
+// The NDI sender service: four host commands over a process-wide runtime
+// slot (loaded once, never unloaded) and a sender registry guarded by one
+// mutex. Each call is synchronous and may come from any thread.
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace barsmith::ndi {
+
+// "ok" when the NDI runtime is loaded and initialised, "missing" otherwise.
+// The first call of any command in the process runs the runtime discovery.
+std::string_view ndi_status();
+
+// Creates a sender registered under `id`, replacing (and destroying) any
+// sender already registered under it. fps_d 0 is stored as 1.
+std::expected<void, std::string> ndi_start(std::string_view id, std::string_view name,
+    std::uint32_t width, std::uint32_t height, std::uint32_t fps_n, std::uint32_t fps_d);
+
+// Sends one RGBA frame of the sender registered under `id`, passing `body` to
+// the runtime in place.
+// id: std::nullopt when the header is absent or not visible ASCII (32..126) /
+// tab (the host's dispatch applies that rule); body: std::nullopt when the
+// payload was named JSON arguments.
+std::expected<void, std::string> ndi_frame(std::optional<std::string_view> id,
+    std::optional<std::span<const std::byte>> body);
+
+// Destroys the sender registered under `id`, if any. Never fails.
+void ndi_stop(std::string_view id);
+
+} // namespace barsmith::ndi
