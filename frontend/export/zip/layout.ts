@@ -44,12 +44,12 @@ export function planZip(entries: readonly ZipLayoutEntry[]): ZipLayout {
   for (let i = 0; i < entries.length; i++) {
     const { nameLength, size } = entries[i];
     if (nameLength > MAX_NAME_BYTES) throw new ZipError(11);
-    if (size > MAX_FIELD || offset > MAX_FIELD) throw new ZipError(14);
     localOffsets[i] = offset;
     offset += LOCAL_HEADER_SIZE + nameLength + size;
     centralSize += CENTRAL_HEADER_SIZE + nameLength;
   }
-  // The directory may start past the last usable offset even when every entry fits.
+  // Every local offset and size is below the directory's offset, so testing
+  // that offset and the directory's size covers every 32-bit field.
   if (offset > MAX_FIELD || centralSize > MAX_FIELD) throw new ZipError(14);
   return {
     localOffsets,
