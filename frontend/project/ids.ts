@@ -1,0 +1,42 @@
+// The three id counters. Each hand-out returns the current value, then advances.
+import type { State } from './record';
+import { num } from './record';
+
+let nextOutputId = 1;
+let nextScreenId = 2;
+// Overlay ids start from the clock once and only ever advance, so ids made in
+// this run do not repeat those of earlier runs' overlays in practice.
+let nextOverlayId = Date.now() % 1_000_000_000;
+
+export function takeOutputId(): number {
+  return nextOutputId++;
+}
+
+export function takeScreenId(): number {
+  return nextScreenId++;
+}
+
+export function takeOverlayId(): number {
+  return nextOverlayId++;
+}
+
+/** The values the next hand-outs would return (for display and tests). */
+export function peekIds(): { output: number; screen: number; overlay: number } {
+  return { output: nextOutputId, screen: nextScreenId, overlay: nextOverlayId };
+}
+
+/**
+ * Sets the output and surface counters past every id of the state: outputs
+ * from 1 + the largest output id (1 when none), surfaces from 1 + the larger
+ * of 1 and the largest surface id. Ids that are not numbers are ignored.
+ */
+export function recomputeIds(state: Pick<State, 'project'>): void {
+  let maxOutput = 0;
+  let maxScreen = 1;
+  for (const output of state.project.outputs) {
+    maxOutput = Math.max(maxOutput, num(output.id));
+    for (const screen of output.screens) maxScreen = Math.max(maxScreen, num(screen.id));
+  }
+  nextOutputId = Math.floor(maxOutput) + 1;
+  nextScreenId = Math.floor(maxScreen) + 1;
+}

@@ -1,0 +1,164 @@
+// The output map: one output at its own raster size, each surface's card in
+// its (rotated) rectangle with frame and name tab, the output animation on top.
+import type { Bbox } from '../render/card';
+import { renderCard, wrapTime } from '../render/renderCard';
+import { monoStack, sansStack } from '../render/shared';
+import type { Surface } from '../render/surface';
+import { drawAnimation } from '../render/timed/animation';
+import { deriveSurfaceCard, num, type OutputRecord, type ScreenRecord, type State } from './record';
+
+/** A hit box of the map or canvas: "screen-move-<id>", "screen-resize-<id>" or "output-move-<id>". */
+export interface MapHitbox {
+  key: string;
+  bbox: Bbox;
+}
+
+export interface MapOptions {
+  /** Draw the resize handles and the selected surface's dashed outline. */
+  showSelection?: boolean;
+  selectedScreenId?: number | null;
+  /** Emptied, then filled with hit boxes in drawing order. */
+  hitboxes?: MapHitbox[];
+}
+
+/** Surfaces below this width or height are neither drawn nor hit-testable. */
+export const minScreenSide = 8;
+
+function isDrawable(screen: ScreenRecord): boolean {
+  return num(screen.w) >= minScreenSide && num(screen.h) >= minScreenSide;
+}
+
+/** Side of the resize handle on an output whose smaller side is m. */
+export function handleSize(m: number): number {
+  return Math.max(14, m * 0.018);
+}
+
+/** Height of a surface's name tab for its smaller side sm. */
+export function screenTabHeight(sm: number): number {
+  return Math.min(72, Math.max(14, sm * 0.09));
+}
+
+function drawHatch(s: Surface, W: number, H: number, m: number): void {
+  const step = Math.max(24, m * 0.04);
+  s.beginPath();
+  for (let i = 0, x0 = -H; x0 < W; i += 1, x0 = -H + i * step) {
+    s.moveTo(x0, 0);
+    s.lineTo(x0 + H, H);
+  }
+  s.strokeStyle = 'rgba(255,255,255,0.07)';
+  s.lineWidth = 1;
+  s.stroke();
+}
+
+function drawEmptyMessage(s: Surface, output: OutputRecord, W: number, H: number, m: number): void {
+  s.strokeStyle = 'rgba(255,255,255,0.6)';
+  s.lineWidth = 2;
+  s.strokeRect(1, 1, W - 2, H - 2);
+  s.textAlign = 'center';
+  s.textBaseline = 'middle';
+  s.fillStyle = '#ffffff';
+  s.font = `700 ${m * 0.09}px ${sansStack}`;
+  s.fillText(output.name || 'OUTPUT', W / 2, H / 2 - m * 0.05);
+  s.fillStyle = 'rgba(255,255,255,0.75)';
+  s.font = `500 ${m * 0.04}px ${monoStack}`;
+  s.fillText(`${output.width} × ${output.height} — no surfaces mapped`, W / 2, H / 2 + m * 0.05);
+}
+
+/** One surface, drawn in its own coordinates (0, 0 is its top-left corner). */
+function drawScreen(s: Surface, state: State, screen: ScreenRecord, w: number, h: number, t: number,
+  k: number, rotated: boolean, options: MapOptions): void {
+  const colour = screen.color || '#ffffff';
+  const sm = Math.min(w, h);
+
+  s.save();
+  s.beginPath();
+  s.rect(0, 0, w, h);
+  s.clip();
+  renderCard(s, deriveSurfaceCard(state, screen), t, {});
+  s.restore();
+
+  const f = Math.max(2, sm * 0.008);
+  s.strokeStyle = colour;
+  s.lineWidth = f;
+  s.strokeRect(f / 2, f / 2, w - f, h - f);
+
+  const T = screenTabHeight(sm);
+  const label = screen.label ?? '';
+  s.font = `700 ${T * 0.6}px ${sansStack}`;
+  s.textAlign = 'left';
+  s.textBaseline = 'middle';
+  const labelWidth = s.measureText(label).width;
+  s.fillStyle = colour;
+  s.fillRect(0, 0, labelWidth + T * 0.8, T);
+  s.fillStyle = '#000000';
+  s.fillText(label, T * 0.4, T * 0.54);
+
+  if (!options.showSelection) return;
+  if (!rotated) {
+    s.fillStyle = colour;
+    s.fillRect(w - k, h - k, k, k);
+    s.fillStyle = '#000000';
+    s.beginPath();
+    s.moveTo(w - k + 3, h - 3);
+    s.lineTo(w - 3, h - 3);
+    s.lineTo(w - 3, h - k + 3);
+    s.closePath();
+    s.fill();
+  }
+  if (options.selectedScreenId !== undefined && options.selectedScreenId !== null && screen.id === options.selectedScreenId) {
+    s.strokeStyle = '#ffffff';
+    s.lineWidth = 1.5;
+    s.setLineDash([8, 6]);
+    s.strokeRect(-2, -2, w + 4, h + 4);
+    s.setLineDash([]);
+  }
+}
+
+/**
+ * Draws the output over (0, 0)–(width, height) at time t (seconds within the
+ * project's loop). Pure apart from the overlay boxes the card renderer
+ * records and the hit-box list of the options.
+ */
+export function drawOutputMap(s: Surface, state: State, output: OutputRecord, t: number, options: MapOptions = {}): void {
+  const hitboxes = options.hitboxes;
+  if (hitboxes) hitboxes.length = 0;
+  const W = num(output.width), H = num(output.height), m = Math.min(W, H);
+  const screens = Array.isArray(output.screens) ? output.screens : [];
+  const k = handleSize(m);
+
+  s.save();
+  s.fillStyle = '#000000';
+  s.fillRect(0, 0, W, H);
+  drawHatch(s, W, H, m);
+  if (!screens.some(isDrawable)) drawEmptyMessage(s, output, W, H, m);
+
+  for (const screen of screens) {
+    if (!isDrawable(screen)) continue;
+    const x = num(screen.x), y = num(screen.y), w = num(screen.w), h = num(screen.h);
+    const theta = (num(screen.rot) * Math.PI) / 180;
+    const rotated = theta !== 0;
+    const cx = x + w / 2, cy = y + h / 2;
+
+    s.save();
+    s.translate(cx, cy);
+    s.rotate(theta);
+    s.translate(-w / 2, -h / 2);
+    drawScreen(s, state, screen, w, h, t, k, rotated, options);
+    s.restore();
+
+    if (hitboxes) {
+      const c = Math.abs(Math.cos(theta)), sn = Math.abs(Math.sin(theta));
+      const hx = (w / 2) * c + (h / 2) * sn;
+      const hy = (w / 2) * sn + (h / 2) * c;
+      hitboxes.push({ key: `screen-move-${screen.id}`, bbox: [cx - hx, cy - hy, 2 * hx, 2 * hy] });
+      if (!rotated) hitboxes.push({ key: `screen-resize-${screen.id}`, bbox: [x + w - k, y + h - k, k, k] });
+    }
+  }
+
+  if (output.animation && output.animation !== 'none') {
+    const duration = state.duration;
+    const spec = { animation: output.animation, animAngle: output.animAngle ?? '', duration };
+    drawAnimation(s, spec, W, H, m, wrapTime(t, duration), '#ffffff', output.animColor || '#ffffff');
+  }
+  s.restore();
+}

@@ -1,0 +1,78 @@
+// Output operations on a state record. Each reports what it created (or
+// removed) and tells the editor through the hooks.
+import { hooks } from './hooks';
+import { takeOutputId, takeScreenId } from './ids';
+import { decodeOverlayImages } from './images';
+import { completeCard, ProjectFormatError } from './normalize';
+import { makeOutput, num, type OutputRecord, type ScreenRecord, type State } from './record';
+import { cloneRecord, isRecord, layOver } from './serialize';
+
+/** The largest right edge of the outputs, but not less than 0: where a new output goes. */
+function rightEdge(outputs: readonly OutputRecord[]): number {
+  return outputs.reduce((edge, o) => Math.max(edge, num(o.px) + num(o.width)), 0);
+}
+
+/** Appends "OUTPUT k+1" to the right of every output. */
+export function addOutput(state: State): OutputRecord {
+  const outputs = state.project.outputs;
+  const output = makeOutput(takeOutputId(), `OUTPUT ${outputs.length + 1}`);
+  output.px = rightEdge(outputs);
+  output.py = 0;
+  outputs.push(output);
+  hooks.outputsChanged({ op: 'addOutput', output });
+  return output;
+}
+
+/** Appends a copy of the output 64 px down and right, with fresh output and surface ids. */
+export function duplicateOutput(state: State, source: OutputRecord): OutputRecord {
+  const output = cloneRecord(source);
+  output.id = takeOutputId();
+  output.name = `${source.name ?? ''} 2`;
+  output.px = num(source.px) + 64;
+  output.py = num(source.py) + 64;
+  for (const screen of output.screens) {
+    screen.id = takeScreenId();
+    void decodeOverlayImages(screen.card.overlays);
+  }
+  state.project.outputs.push(output);
+  hooks.outputsChanged({ op: 'duplicateOutput', output });
+  return output;
+}
+
+/** Removes the output unless it is the project's only one. Returns whether it was removed. */
+export function deleteOutput(state: State, output: OutputRecord): boolean {
+  const outputs = state.project.outputs;
+  const index = outputs.indexOf(output);
+  if (outputs.length <= 1 || index < 0) return false;
+  outputs.splice(index, 1);
+  hooks.outputsChanged({ op: 'deleteOutput', output });
+  return true;
+}
+
+/**
+ * Appends an output read from a file, to the right of every output, with a
+ * fresh id for it and each of its surfaces and full default cards. The
+ * caller saves. Throws ProjectFormatError for data that is not an output.
+ */
+export function importOutput(state: State, data: unknown): OutputRecord {
+  if (!isRecord(data)) throw new ProjectFormatError('the output is not a record');
+  const stored = data.screens;
+  if (stored !== undefined && stored !== null && (!Array.isArray(stored) || !stored.every(isRecord))) {
+    throw new ProjectFormatError('the output\'s surfaces are not a list of records');
+  }
+  const output = layOver(makeOutput(0, 'OUTPUT'), data);
+  output.id = takeOutputId();
+  output.px = rightEdge(state.project.outputs);
+  output.py = 0;
+  output.screens = ((stored ?? []) as unknown[]).map((s) => {
+    const screen = layOver({} as ScreenRecord, s);
+    screen.id = takeScreenId();
+    screen.card = completeCard(screen.card);
+    void decodeOverlayImages(screen.card.overlays);
+    return screen;
+  });
+  state.project.outputs.push(output);
+  hooks.outputsChanged({ op: 'importOutput', output });
+  return output;
+}
+

@@ -1,0 +1,108 @@
+// The project's records: the state record, outputs, surfaces and their
+// defaults, and the effective card a surface is drawn with.
+import { cardDefaults, timingDefaults, type Card, type CardSettings } from '../render/card';
+
+/** A surface: a rectangle on its output showing a card of its own (stored under `screens`). */
+export interface ScreenRecord {
+  id: number;
+  label: string;
+  x: number;
+  y: number;
+  w: number;
+  h: number;
+  color: string;
+  /** Ticked for the Cards exports; absent counts as true. */
+  include?: boolean;
+  card: CardSettings;
+  /** Degrees clockwise about the centre; absent means 0. */
+  rot?: number;
+  ndi?: boolean;
+}
+
+/** An output: a raster feeding a screen, projector or LED processor. */
+export interface OutputRecord {
+  id: number;
+  name: string;
+  width: number;
+  height: number;
+  px: number;
+  py: number;
+  animation: string;
+  animAngle: string | number;
+  animColor: string;
+  screens: ScreenRecord[];
+  ndi?: boolean;
+}
+
+export interface Project {
+  outputs: OutputRecord[];
+}
+
+export type Mode = 'card' | 'project';
+
+/** The whole open project: the standalone card at the top level, project timing, tab and outputs. */
+export interface State extends Card {
+  mode: Mode | string;
+  project: Project;
+}
+
+/** Fields that exist only on the state record; a surface's card never carries its own. */
+export const projectTimingKeys = ['fps', 'duration', 'countDown'] as const;
+
+export const surfaceLabels = ['S/L', 'S/R', 'US', 'DS', 'FLOOR', 'IMAG L', 'IMAG R', 'AUX'] as const;
+export const surfaceColors = [
+  '#00e08a', '#ff5a5a', '#ffcc00', '#4da3ff', '#ff7ad9', '#9dff57', '#ff9d3b', '#5affd8',
+] as const;
+
+/** Label and colour of the surface added to an output that already holds n surfaces. */
+export function surfacePalette(n: number): { label: string; color: string } {
+  return {
+    label: n < surfaceLabels.length ? surfaceLabels[n]! : `SCR ${n + 1}`,
+    color: surfaceColors[n % surfaceColors.length]!,
+  };
+}
+
+export function makeOutput(id: number, name: string): OutputRecord {
+  return {
+    id, name, width: 1920, height: 1080, px: 0, py: 0,
+    animation: 'none', animAngle: '', animColor: '#ffffff', screens: [],
+  };
+}
+
+/** A fresh copy of the card defaults with lists and maps of its own. */
+export function defaultCard(): CardSettings {
+  return { ...cardDefaults, overlays: [], layout: {} };
+}
+
+/** The state defaults, every list and map new. */
+export function stateDefaults(): State {
+  return {
+    ...defaultCard(),
+    ...timingDefaults,
+    mode: 'card',
+    project: { outputs: [] },
+  };
+}
+
+/**
+ * The card a surface is drawn with: its own settings, its rectangle's size and
+ * the project's timing. Shallow on purpose: `overlays` and `layout` are the
+ * stored objects, so overlay boxes and drags land on the surface's card.
+ */
+export function deriveSurfaceCard(state: Pick<State, 'fps' | 'duration' | 'countDown'>, screen: ScreenRecord): Card {
+  return {
+    ...screen.card,
+    width: screen.w,
+    height: screen.h,
+    fps: state.fps,
+    duration: state.duration,
+    countDown: state.countDown,
+  };
+}
+
+/** Reads a stored number tolerantly (edited texts, absent fields): `fallback` when it is not finite. */
+export function num(value: unknown, fallback = 0): number {
+  if (value === null || value === undefined || value === '') return fallback;
+  const n = Number(value);
+  return Number.isFinite(n) ? n : fallback;
+}

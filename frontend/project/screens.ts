@@ -1,0 +1,56 @@
+// Surface operations on one output (the editor passes the open one).
+import { roundHalfUp } from '../render/shared';
+import { hooks } from './hooks';
+import { takeScreenId } from './ids';
+import { decodeOverlayImages } from './images';
+import { defaultCard, num, surfacePalette, type OutputRecord, type ScreenRecord } from './record';
+import { cloneRecord } from './serialize';
+
+/**
+ * Where the n-th surface (n counted from 0) of a W × H output goes: the first
+ * two split it into halves, later ones are quarters cascading by 64 px and
+ * stopping at the right and bottom edges.
+ */
+export function newScreenRect(W: number, H: number, n: number): Pick<ScreenRecord, 'x' | 'y' | 'w' | 'h'> {
+  const half = roundHalfUp(W / 2);
+  if (n === 0) return { x: 0, y: 0, w: half, h: H };
+  if (n === 1) return { x: half, y: 0, w: W - half, h: H };
+  const w = half;
+  const h = roundHalfUp(H / 2);
+  const step = (n - 1) * 64;
+  return { x: Math.min(step, Math.max(0, W - w)), y: Math.min(step, Math.max(0, H - h)), w, h };
+}
+
+/** Appends a new surface with the palette's label and colour; nothing without an output. */
+export function addScreen(output: OutputRecord | undefined | null): ScreenRecord | undefined {
+  if (!output) return undefined;
+  const n = output.screens.length;
+  const { label, color } = surfacePalette(n);
+  const rect = newScreenRect(num(output.width), num(output.height), n);
+  const screen: ScreenRecord = { id: takeScreenId(), label, ...rect, color, include: true, card: defaultCard() };
+  output.screens.push(screen);
+  hooks.screensChanged({ op: 'addScreen', output, screen });
+  return screen;
+}
+
+/** Appends a copy of the surface 48 px down and right, kept inside the output where it fits. */
+export function duplicateScreen(output: OutputRecord, source: ScreenRecord): ScreenRecord {
+  const screen = cloneRecord(source);
+  screen.id = takeScreenId();
+  screen.label = `${source.label ?? ''} 2`;
+  screen.x = Math.min(num(source.x) + 48, Math.max(0, num(output.width) - num(source.w)));
+  screen.y = Math.min(num(source.y) + 48, Math.max(0, num(output.height) - num(source.h)));
+  void decodeOverlayImages(screen.card?.overlays);
+  output.screens.push(screen);
+  hooks.screensChanged({ op: 'duplicateScreen', output, screen });
+  return screen;
+}
+
+/** Removes the surface from the output. Returns whether it was there. */
+export function deleteScreen(output: OutputRecord, screen: ScreenRecord): boolean {
+  const index = output.screens.indexOf(screen);
+  if (index < 0) return false;
+  output.screens.splice(index, 1);
+  hooks.screensChanged({ op: 'deleteScreen', output, screen });
+  return true;
+}
