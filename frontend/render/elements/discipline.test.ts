@@ -7,7 +7,7 @@ import { drawFocusStars } from './focusStars';
 import { drawColorBars } from './colorBars';
 import { drawRamp } from './ramp';
 import { drawPixelPatch } from './pixelPatch';
-import { drawLevelPatches, levelSets } from './levelPatches';
+import { drawLevelPatches } from './levelPatches';
 import { drawBorder } from './border';
 import { drawSafeAreas } from './safeAreas';
 import { makeCard } from '../card';
@@ -28,7 +28,7 @@ const routines: Array<[string, (s: Surface) => void]> = [
   ['colour bars', (s) => drawColorBars(s, W, H, fg, { x: 0.5, y: 0.18 })],
   ['ramp', (s) => drawRamp(s, W, H, fg, { x: 0.5, y: 0.7875 })],
   ['pixel patch', (s) => drawPixelPatch(s, W, H, M, fg, 'pixelL', { x: 0.0421875, y: 0.5 })],
-  ['level patches', (s) => drawLevelPatches(s, W, H, M, fg, 'levelsL', levelSets.levelsL.colours, levelSets.levelsL.label, { x: 0.095625, y: 0.915 })],
+  ['level patches', (s) => drawLevelPatches(s, W, H, M, fg, 'levelsL', ['#000000', '#050505', '#0a0a0a'], 'BLACK 0 / 2 / 4%', { x: 0.095625, y: 0.915 })],
   ['border', (s) => drawBorder(s, W, H, W / 2, H / 2, M, fg)],
   ['safe areas', (s) => drawSafeAreas(s, W, H, M, fg, '#00e08a')],
 ];

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { drawLevelPatches, levelSets } from './levelPatches';
+import { drawLevelPatches } from './levelPatches';
 import { sansStack } from '../shared';
 import { fontParts, r6, r6all, rects, record } from './testUtil';
 
@@ -22,9 +22,7 @@ describe('drawLevelPatches', () => {
       colours: ['#000000', '#050505', '#0a0a0a'], text: 'BLACK 0 / 2 / 4%',
     },
   ])('$name: patches, outline and label under them', ({ W, H, key, anchor, box, pw, drawn, label, size, colours, text }) => {
-    const set = levelSets[key];
-    expect([set.colours, set.label]).toEqual([colours, text]);
-    const { rc, hitboxes } = record((s) => drawLevelPatches(s, W, H, Math.min(W, H), '#ffffff', key, set.colours, set.label, anchor));
+    const { rc, hitboxes } = record((s) => drawLevelPatches(s, W, H, Math.min(W, H), '#ffffff', key, colours as [string, string, string], text, anchor));
     expect(hitboxes).toEqual([{ key, bbox: box }]);
     const [x0, y0, w, h] = box as [number, number, number, number];
     expect(rects(rc, 'fillRect').map((r) => [r.state.fillStyle, ...r.box])).toEqual(

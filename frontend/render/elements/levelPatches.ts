@@ -2,12 +2,6 @@ import type { Surface } from '../surface';
 import type { Anchor, AnchorKey } from '../card';
 import { hexToRgba, pushHitbox, sansStack } from '../shared';
 
-/** The two rows of level patches: colours left to right and the label under them. */
-export const levelSets = {
-  levelsL: { colours: ['#000000', '#050505', '#0a0a0a'], label: 'BLACK 0 / 2 / 4%' },
-  levelsR: { colours: ['#ffffff', '#fafafa', '#f2f2f2'], label: 'WHITE 100 / 98 / 95%' },
-} as const satisfies Record<'levelsL' | 'levelsR', { colours: readonly [string, string, string]; label: string }>;
-
 export function drawLevelPatches(s: Surface, W: number, H: number, M: number, fg: string, key: AnchorKey, colours: readonly [string, string, string], label: string, anchor: Anchor): void {
   const ph = 0.045 * H;
   const pw = 0.06 * M;
