@@ -20,7 +20,9 @@ export async function launchChromium(): Promise<BrowserSession> {
   const profile = mkdtempSync(join(tmpdir(), 'barsmith-chromium-'));
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
-    args: [...chromiumArgs, `--user-data-dir=${profile}`],
+    // Playwright refuses --user-data-dir on launch(); it already gives each
+    // launch a fresh temporary profile of its own.
+    args: chromiumArgs,
   });
   return {
     browser,
