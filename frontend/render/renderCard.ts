@@ -61,6 +61,10 @@ export function renderCard(s: Surface, input: Card, time: number, options: Rende
   setActiveHitboxes(hitboxes);
   s.save();
   try {
+    // The layers draw solid lines and smoothed images unless they say
+    // otherwise; a caller's dash or smoothing setting must not leak in.
+    s.setLineDash([]);
+    s.imageSmoothingEnabled = true;
     s.fillStyle = bgc;
     s.fillRect(0, 0, W, H);
 
