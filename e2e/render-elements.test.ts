@@ -1,0 +1,187 @@
+// Pixels of the static card elements in real Chromium: the pixel-map patches'
+// exact patterns wherever they sit, and solid regions of bars, ramp and level
+// patches, crisp grid lines and focus-star sectors.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import type { Page } from 'playwright-core';
+import { errorsOf, launchChromium, openPage, type BrowserSession } from './browser';
+
+type Rect = [number, number, number, number];
+
+interface Scene {
+  W: number;
+  H: number;
+  /** Script body run in the page with `s` (the 2D context) and `e` (every element routine). */
+  draw: string;
+  /** Regions read back, each as RGBA bytes row by row. */
+  read: Rect[];
+  /** Also return the whole canvas as a PNG data URL. */
+  png?: boolean;
+}
+
+const modules = ['grid', 'circles', 'focusStars', 'colorBars', 'ramp', 'pixelPatch', 'levelPatches', 'border', 'safeAreas'];
+
+async function drawScene(page: Page, scene: Scene): Promise<{ regions: number[][]; png?: string }> {
+  // A script string, so the test runner leaves the page's own dynamic imports alone.
+  return page.evaluate(`(async () => {
+    const e = Object.assign({}, ...(await Promise.all(${JSON.stringify(modules)}.map((m) => import('/render/elements/' + m + '.ts')))));
+    const canvas = document.createElement('canvas');
+    canvas.width = ${scene.W};
+    canvas.height = ${scene.H};
+    const s = canvas.getContext('2d');
+    s.fillStyle = '#000000';
+    s.fillRect(0, 0, ${scene.W}, ${scene.H});
+    ${scene.draw}
+    const regions = ${JSON.stringify(scene.read)}.map(([x, y, w, h]) => Array.from(s.getImageData(x, y, w, h).data));
+    return { regions, png: ${scene.png ? 'canvas.toDataURL("image/png")' : 'undefined'} };
+  })()`);
+}
+
+/** Pixel (x, y) of a region read as [x0, y0, w, h]: its RGBA values. */
+function pixel(data: number[], w: number, x: number, y: number): number[] {
+  const i = (y * w + x) * 4;
+  return data.slice(i, i + 4);
+}
+
+let session: BrowserSession;
+let page: Page;
+
+beforeAll(async () => {
+  session = await launchChromium();
+  page = await openPage(session, '/gallery/blank.html');
+});
+
+afterAll(async () => {
+  expect(errorsOf(page)).toEqual([]);
+  await session?.close();
+});
+
+// Each quadrant's pattern relative to its own top-left corner: 1 = white, 0 = black.
+const quadrantPatterns: Array<[string, number, number, (x: number, y: number) => number]> = [
+  ['checker1 (top-left)', 0, 0, (x, y) => ((x + y) % 2 === 0 ? 1 : 0)],
+  ['vlines (top-right)', 1, 0, (x) => (x % 2 === 0 ? 1 : 0)],
+  ['hlines (bottom-left)', 0, 1, (_x, y) => (y % 2 === 0 ? 1 : 0)],
+  ['checker2 (bottom-right)', 1, 1, (x, y) => ((Math.floor(x / 2) + Math.floor(y / 2)) % 2 === 0 ? 1 : 0)],
+];
+
+describe('pixel-map patches in Chromium', () => {
+  // Default anchors on 1920 × 1080 and 3840 × 2160, and dragged to odd, fractional places.
+  const placements = [
+    { W: 1920, H: 1080, key: 'pixelL', anchor: { x: 0.0421875, y: 0.5 }, box: [20, 480, 120] },
+    { W: 1920, H: 1080, key: 'pixelR', anchor: { x: 1 - 0.0421875, y: 0.5 }, box: [1780, 480, 120] },
+    { W: 1920, H: 1080, key: 'pixelL', anchor: { x: 0.3132, y: 0.4179 }, box: [540, 392, 120] },
+    { W: 3840, H: 2160, key: 'pixelR', anchor: { x: 0.6105, y: 0.233 }, box: [2228, 384, 236] },
+  ];
+
+  it.each(placements)('$key at $anchor.x, $anchor.y on $W × $H shows each quadrant exactly', async ({ W, H, key, anchor, box }) => {
+    const [x0, y0, S] = box as [number, number, number];
+    const { regions: [data] } = await drawScene(page, {
+      W, H,
+      draw: `e.drawPixelPatch(s, ${W}, ${H}, ${Math.min(W, H)}, '#ffffff', '${key}', ${JSON.stringify(anchor)});`,
+      read: [[x0, y0, S, S]],
+    });
+    const q = S / 2;
+    for (const [, qx, qy, expected] of quadrantPatterns) {
+      const wrong: string[] = [];
+      // The outline covers the patch's outer ring of pixels; everything inside is pattern.
+      for (let y = 0; y < q; y++) {
+        for (let x = 0; x < q; x++) {
+          const px = qx * q + x, py = qy * q + y;
+          if (px === 0 || py === 0 || px === S - 1 || py === S - 1) continue;
+          const v = expected(x, y) * 255;
+          const [r, g, b, a] = pixel(data!, S, px, py);
+          if (r !== v || g !== v || b !== v || a !== 255) wrong.push(`(${px}, ${py}) = ${r},${g},${b}`);
+        }
+      }
+      expect(wrong.slice(0, 5)).toEqual([]);
+    }
+    // The outline: fg at alpha 0.8 over the pattern, never background-dark.
+    for (const [px, py] of [[0, 5], [5, 0], [S - 1, 7], [9, S - 1]] as const) {
+      expect(pixel(data!, S, px, py)[0]).toBeGreaterThanOrEqual(200);
+    }
+  });
+});
+
+describe('solid regions in Chromium', () => {
+  it('colour bars, ramp steps and gradient, and level patches at their stated values', async () => {
+    const W = 1920, H = 1080, M = 1080;
+    const { regions } = await drawScene(page, {
+      W, H,
+      draw: `
+        e.drawColorBars(s, ${W}, ${H}, '#ffffff', { x: 0.5, y: 0.18 });
+        e.drawRamp(s, ${W}, ${H}, '#ffffff', { x: 0.5, y: 0.7875 });
+        e.drawLevelPatches(s, ${W}, ${H}, ${M}, '#ffffff', 'levelsL', ['#000000', '#050505', '#0a0a0a'], 'BLACK 0 / 2 / 4%', { x: 0.095625, y: 0.915 });
+        e.drawLevelPatches(s, ${W}, ${H}, ${M}, '#ffffff', 'levelsR', ['#ffffff', '#fafafa', '#f2f2f2'], 'WHITE 100 / 98 / 95%', { x: 0.904375, y: 0.915 });`,
+      // Rows through the middle of the bars, the ramp steps, the gradient and the level patches.
+      read: [[0, 194, W, 1], [0, 831, W, 1], [0, 877, W, 1], [0, 988, W, 1]],
+    });
+    const [bars, steps, gradient, levels] = regions as [number[], number[], number[], number[]];
+    const rgbAt = (row: number[], x: number) => pixel(row, W, Math.floor(x), 0).slice(0, 3);
+
+    const ebu = [[255, 255, 255], [255, 255, 0], [0, 255, 255], [0, 255, 0], [255, 0, 255], [255, 0, 0], [0, 0, 255], [0, 0, 0]];
+    expect(ebu.map((_, k) => rgbAt(bars, 268.8 + (k + 0.5) * 172.8))).toEqual(ebu);
+
+    expect(Array.from({ length: 16 }, (_, k) => rgbAt(steps, 268.8 + (k + 0.5) * 86.4))).toEqual(
+      Array.from({ length: 16 }, (_, k) => [17 * k, 17 * k, 17 * k]),
+    );
+
+    // The continuous ramp runs from black at the left edge to white at the right, evenly.
+    const grey = (x: number) => rgbAt(gradient, x)[0]!;
+    expect(grey(272)).toBeLessThanOrEqual(3);
+    expect(grey(1647)).toBeGreaterThanOrEqual(252);
+    for (const f of [0.25, 0.5, 0.75]) expect(Math.abs(grey(268.8 + f * 1382.4) - 255 * f)).toBeLessThanOrEqual(3);
+    for (let x = 280; x < 1640; x += 20) expect(grey(x + 20)).toBeGreaterThanOrEqual(grey(x));
+
+    const patch = (x0: number, k: number) => rgbAt(levels, x0 + (k + 0.5) * 64.8);
+    expect([0, 1, 2].map((k) => patch(86.4, k))).toEqual([[0, 0, 0], [5, 5, 5], [10, 10, 10]]);
+    expect([0, 1, 2].map((k) => patch(1639.2, k))).toEqual([[255, 255, 255], [250, 250, 250], [242, 242, 242]]);
+  });
+
+  it('grid lines are one pixel wide on pixel centres, majors brighter', async () => {
+    const W = 1920, H = 1080;
+    const { regions: [row] } = await drawScene(page, {
+      W, H,
+      draw: `e.drawGrid(s, { gridSize: 100 }, ${W}, ${H}, ${W / 2}, ${H / 2}, '#ffffff');`,
+      read: [[0, 10, W, 1]],
+    });
+    const red = (x: number) => pixel(row!, W, x, 0)[0]!;
+    // Minor at alpha 0.22 (56 of 255), major at 0.55 (140); both neighbours untouched.
+    expect([59, 60, 61, 459, 460, 461, 959, 960, 961].map(red)).toEqual([0, 56, 0, 0, 140, 0, 0, 140, 0]);
+  });
+
+  it('focus stars alternate fg and bgc sectors from angle 0, clockwise', async () => {
+    const W = 1920, H = 1080, M = 1080, cx = 172.8, cy = 172.8;
+    const at = (deg: number, r: number): Rect => [Math.floor(cx + r * Math.cos((deg * Math.PI) / 180)), Math.floor(cy + r * Math.sin((deg * Math.PI) / 180)), 1, 1];
+    const samples = [[3.75, 255], [11.25, 32], [18.75, 255], [93.75, 255], [356.25, 32]] as const;
+    const { regions } = await drawScene(page, {
+      W, H,
+      draw: `e.drawFocusStars(s, ${W}, ${H}, ${M}, '#ffffff', '#202020');`,
+      read: samples.map(([deg]) => at(deg, 80)),
+    });
+    expect(regions.map((px) => px[0])).toEqual(samples.map(([, v]) => v));
+  });
+});
+
+describe('every static element together', () => {
+  it('draws a 1920 × 1080 card with all of them (screenshot for review)', async () => {
+    const W = 1920, H = 1080, M = 1080;
+    const { png } = await drawScene(page, {
+      W, H, png: true, read: [],
+      draw: `
+        e.drawGrid(s, { gridSize: 100 }, ${W}, ${H}, ${W / 2}, ${H / 2}, '#ffffff');
+        e.drawCircles(s, ${W}, ${H}, ${W / 2}, ${H / 2}, ${M}, '#ffffff', true);
+        e.drawColorBars(s, ${W}, ${H}, '#ffffff', { x: 0.5, y: 0.18 });
+        e.drawRamp(s, ${W}, ${H}, '#ffffff', { x: 0.5, y: 0.7875 });
+        e.drawFocusStars(s, ${W}, ${H}, ${M}, '#ffffff', '#000000');
+        e.drawPixelPatch(s, ${W}, ${H}, ${M}, '#ffffff', 'pixelL', { x: 0.0421875, y: 0.5 });
+        e.drawPixelPatch(s, ${W}, ${H}, ${M}, '#ffffff', 'pixelR', { x: 0.9578125, y: 0.5 });
+        e.drawLevelPatches(s, ${W}, ${H}, ${M}, '#ffffff', 'levelsL', ['#000000', '#050505', '#0a0a0a'], 'BLACK 0 / 2 / 4%', { x: 0.095625, y: 0.915 });
+        e.drawLevelPatches(s, ${W}, ${H}, ${M}, '#ffffff', 'levelsR', ['#ffffff', '#fafafa', '#f2f2f2'], 'WHITE 100 / 98 / 95%', { x: 0.904375, y: 0.915 });
+        e.drawBorder(s, ${W}, ${H}, ${W / 2}, ${H / 2}, ${M}, '#ffffff');
+        e.drawSafeAreas(s, ${W}, ${H}, ${M}, '#ffffff', '#00e08a');`,
+    });
+    mkdirSync('e2e/screenshots', { recursive: true });
+    writeFileSync('e2e/screenshots/render-elements.png', Buffer.from(png!.split(',')[1]!, 'base64'));
+    expect(png!.length).toBeGreaterThan(1000);
+  });
+});
