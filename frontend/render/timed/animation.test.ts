@@ -161,4 +161,8 @@ describe('other animations', () => {
   it.each(['none', 'spin', ''])('%j draws nothing', (animation) => {
     expect(animate({ animation }, 4).calls).toEqual([]);
   });
+
+  it.each([0, -5, Number.NaN])('a loop length of %d draws nothing instead of garbage', (duration) => {
+    expect(animate({ animation: 'bounce', duration }, 0).calls).toEqual([]);
+  });
 });

@@ -17,7 +17,10 @@ export function swipeAngle(animAngle: unknown, W: number, H: number): number {
 
 /** Draws the animation of `spec` over (0, 0)–(W, H) at loop time t in [0, duration). */
 export function drawAnimation(s: Surface, spec: AnimationSpec, W: number, H: number, M: number, t: number, fg: string, accent: string): void {
-  const p = t / spec.duration;
+  // A loop length that is not a positive number (a hand-edited file) has no progress to show.
+  const duration = Number(spec.duration);
+  if (!(duration > 0) || !Number.isFinite(duration)) return;
+  const p = t / duration;
   switch (spec.animation) {
     case 'swipe': return drawSwipe(s, swipeAngle(spec.animAngle, W, H), W, H, M, p, accent);
     case 'vsweep': return drawVerticalSweep(s, W, H, M, p, accent);
