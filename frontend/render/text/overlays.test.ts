@@ -29,6 +29,8 @@ describe('drawOverlays bounds', () => {
     ['two lines add one line height of 1.15·fs', text({ text: 'SAMPLE TEXT\nAB' }), [960 - tw / 2 - 8, 324 - (70.2 + 62.1) / 2, tw + 16, 70.2 + 62.1]],
     ['a logo at 0.15 from a 400 × 200 image is 288 × 144', logo(), [816, 684, 288, 144]],
     ['a logo with a box adds 17.28 on every side', logo({ bgOn: true }), [816 - 17.28, 684 - 17.28, 288 + 34.56, 144 + 34.56]],
+    ['a text size that is not a positive number reads as a new text\'s 0.05', text({ size: -0.1 }), [960 - tw / 2 - 8, 324 - 35.1, tw + 16, 70.2]],
+    ['an image scale that is not a positive number reads as a new logo\'s 0.15', logo({ scale: 0 }), [816, 684, 288, 144]],
     ['a logo rotated 45° encloses its rotated box', logo({ rot: 45 }), [960 - 216 * Math.SQRT1_2, 756 - 216 * Math.SQRT1_2, 432 * Math.SQRT1_2, 432 * Math.SQRT1_2]],
   ])('%s', (_name, overlay, bbox) => {
     draw([overlay]);

@@ -10,6 +10,11 @@ function numberOr(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
 }
 
+/** Sizes must be positive: a canvas ignores a font of zero or negative size and flips a negative image. */
+function positiveOr(value: unknown, fallback: number): number {
+  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : fallback;
+}
+
 function colourOr(value: unknown, fallback: string): string {
   return typeof value === 'string' && value !== '' ? value : fallback;
 }
@@ -23,7 +28,7 @@ function decodedImage(overlay: Overlay): OverlayImage | undefined {
 type HalfExtents = [number, number];
 
 function drawTextOverlay(s: Surface, overlay: Overlay, H: number, fallbackColour: string): HalfExtents {
-  const fs = numberOr(overlay.size, 0.05) * H;
+  const fs = positiveOr(overlay.size, 0.05) * H;
   s.font = `700 ${fs}px ${sansStack}`;
   s.textAlign = 'center';
   s.textBaseline = 'middle';
@@ -48,7 +53,7 @@ function drawTextOverlay(s: Surface, overlay: Overlay, H: number, fallbackColour
 }
 
 function drawImageOverlay(s: Surface, overlay: Overlay, img: OverlayImage, W: number): HalfExtents {
-  const iw = numberOr(overlay.scale, 0.15) * W;
+  const iw = positiveOr(overlay.scale, 0.15) * W;
   const ih = iw * (img.height / img.width);
   const m = overlay.bgOn === true ? 0.06 * iw : 0;
   if (overlay.bgOn === true) {
