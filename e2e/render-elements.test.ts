@@ -17,6 +17,8 @@ interface Scene {
   read: Rect[];
   /** Also return the whole canvas as a PNG data URL. */
   png?: boolean;
+  /** Device pixels per card pixel (the canvas is W·scale × H·scale); regions are in device pixels. */
+  scale?: number;
 }
 
 const modules = ['grid', 'circles', 'focusStars', 'colorBars', 'ramp', 'pixelPatch', 'levelPatches', 'border', 'safeAreas'];
@@ -26,11 +28,12 @@ async function drawScene(page: Page, scene: Scene): Promise<{ regions: number[][
   return page.evaluate(`(async () => {
     const e = Object.assign({}, ...(await Promise.all(${JSON.stringify(modules)}.map((m) => import('/render/elements/' + m + '.ts')))));
     const canvas = document.createElement('canvas');
-    canvas.width = ${scene.W};
-    canvas.height = ${scene.H};
+    canvas.width = ${scene.W * (scene.scale ?? 1)};
+    canvas.height = ${scene.H * (scene.scale ?? 1)};
     const s = canvas.getContext('2d');
     s.fillStyle = '#000000';
-    s.fillRect(0, 0, ${scene.W}, ${scene.H});
+    s.fillRect(0, 0, canvas.width, canvas.height);
+    s.scale(${scene.scale ?? 1}, ${scene.scale ?? 1});
     ${scene.draw}
     const regions = ${JSON.stringify(scene.read)}.map(([x, y, w, h]) => Array.from(s.getImageData(x, y, w, h).data));
     return { regions, png: ${scene.png ? 'canvas.toDataURL("image/png")' : 'undefined'} };
@@ -66,30 +69,35 @@ const quadrantPatterns: Array<[string, number, number, (x: number, y: number) =>
 
 describe('pixel-map patches in Chromium', () => {
   // Default anchors on 1920 × 1080 and 3840 × 2160, and dragged to odd, fractional places.
+  // Default anchors on 1920 × 1080 and 3840 × 2160, dragged to odd, fractional places, and
+  // drawn magnified (as a zoomed preview does): each card pixel stays one sharp block.
   const placements = [
-    { W: 1920, H: 1080, key: 'pixelL', anchor: { x: 0.0421875, y: 0.5 }, box: [20, 480, 120] },
-    { W: 1920, H: 1080, key: 'pixelR', anchor: { x: 1 - 0.0421875, y: 0.5 }, box: [1780, 480, 120] },
-    { W: 1920, H: 1080, key: 'pixelL', anchor: { x: 0.3132, y: 0.4179 }, box: [540, 392, 120] },
-    { W: 3840, H: 2160, key: 'pixelR', anchor: { x: 0.6105, y: 0.233 }, box: [2228, 384, 236] },
+    { W: 1920, H: 1080, scale: 1, key: 'pixelL', anchor: { x: 0.0421875, y: 0.5 }, box: [20, 480, 120] },
+    { W: 1920, H: 1080, scale: 1, key: 'pixelR', anchor: { x: 1 - 0.0421875, y: 0.5 }, box: [1780, 480, 120] },
+    { W: 1920, H: 1080, scale: 1, key: 'pixelL', anchor: { x: 0.3132, y: 0.4179 }, box: [540, 392, 120] },
+    { W: 3840, H: 2160, scale: 1, key: 'pixelR', anchor: { x: 0.6105, y: 0.233 }, box: [2228, 384, 236] },
+    { W: 640, H: 360, scale: 3, key: 'pixelL', anchor: { x: 0.0421875, y: 0.5 }, box: [8, 160, 40] },
   ];
 
-  it.each(placements)('$key at $anchor.x, $anchor.y on $W × $H shows each quadrant exactly', async ({ W, H, key, anchor, box }) => {
+  it.each(placements)('$key at $anchor.x, $anchor.y on $W × $H (×$scale) shows each quadrant exactly', async ({ W, H, scale, key, anchor, box }) => {
     const [x0, y0, S] = box as [number, number, number];
+    const D = S * scale;
     const { regions: [data] } = await drawScene(page, {
-      W, H,
+      W, H, scale,
       draw: `e.drawPixelPatch(s, ${W}, ${H}, ${Math.min(W, H)}, '#ffffff', '${key}', ${JSON.stringify(anchor)});`,
-      read: [[x0, y0, S, S]],
+      read: [[x0 * scale, y0 * scale, D, D]],
     });
     const q = S / 2;
     for (const [, qx, qy, expected] of quadrantPatterns) {
       const wrong: string[] = [];
-      // The outline covers the patch's outer ring of pixels; everything inside is pattern.
-      for (let y = 0; y < q; y++) {
-        for (let x = 0; x < q; x++) {
+      // The outline covers the patch's outer ring of card pixels; everything inside is pattern.
+      for (let dy = 0; dy < q * scale; dy++) {
+        for (let dx = 0; dx < q * scale; dx++) {
+          const x = Math.floor(dx / scale), y = Math.floor(dy / scale);
           const px = qx * q + x, py = qy * q + y;
           if (px === 0 || py === 0 || px === S - 1 || py === S - 1) continue;
           const v = expected(x, y) * 255;
-          const [r, g, b, a] = pixel(data!, S, px, py);
+          const [r, g, b, a] = pixel(data!, D, qx * q * scale + dx, qy * q * scale + dy);
           if (r !== v || g !== v || b !== v || a !== 255) wrong.push(`(${px}, ${py}) = ${r},${g},${b}`);
         }
       }
@@ -97,7 +105,7 @@ describe('pixel-map patches in Chromium', () => {
     }
     // The outline: fg at alpha 0.8 over the pattern, never background-dark.
     for (const [px, py] of [[0, 5], [5, 0], [S - 1, 7], [9, S - 1]] as const) {
-      expect(pixel(data!, S, px, py)[0]).toBeGreaterThanOrEqual(200);
+      expect(pixel(data!, D, px * scale, py * scale)[0]).toBeGreaterThanOrEqual(200);
     }
   });
 });
