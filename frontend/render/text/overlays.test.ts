@@ -105,9 +105,11 @@ describe('selection outline', () => {
     ['selected but not shown', { showSelection: false, selectedId: 1 }, false],
     ['shown but another selected', { showSelection: true, selectedId: 7 }, false],
     ['no options', {}, false],
+    ['shown with nothing selected', { showSelection: true }, false],
   ])('%s → outline %s', (_name, options, outlined) => {
     const overlay = text({ id: 1, rot: 90, opacity: 0.5, bgOn: true });
-    const rc = draw([overlay, logo({ id: 2 })], options);
+    // The logo stands for a hand-edited record without an id.
+    const rc = draw([overlay, logo({ id: undefined as unknown as number })], options);
     const strokes = rc.ops('strokeRect');
     if (!outlined) {
       expect(strokes).toEqual([]);

@@ -101,7 +101,7 @@ export function drawOverlays(s: Surface, card: Card, W: number, H: number, optio
     const bbox = rotatedBounds(ox, oy, extents, rho);
     overlay._bbox = bbox;
 
-    if (options.showSelection === true && overlay.id === options.selectedId) {
+    if (options.showSelection === true && options.selectedId !== undefined && overlay.id === options.selectedId) {
       s.strokeStyle = accent;
       s.lineWidth = 2;
       s.setLineDash([8, 6]);
