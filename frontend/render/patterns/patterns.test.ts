@@ -22,25 +22,31 @@ function pathRects(ctx: RecordingContext, op: 'fill' | 'stroke') {
     })));
 }
 
+/** Each block's exact start and its right/bottom edge. */
+const edges = (fills: ReturnType<typeof filled>) => fills.map(({ rect: [x, y, w, h], colour }) => ({
+  x: x!, y: y!, right: r6(x! + w!), bottom: r6(y! + h!), colour,
+}));
+
 describe('SMPTE bars', () => {
-  it('lays out the three rows on 1920 × 1080 with whole-pixel widths from exact starts', () => {
+  it('lays out the three rows on 1920 × 1080 from exact starts to whole-pixel ends', () => {
     const ctx = new RecordingContext();
     drawSmpteBars(ctx.asSurface(), 1920, 1080);
-    const fills = filled(ctx);
+    const blocks = edges(filled(ctx));
     const b = 1920 / 7;
     const main = ['#bfbfbf', '#bfbf00', '#00bfbf', '#00bf00', '#bf00bf', '#bf0000', '#0000bf'];
     const middle = ['#0000bf', '#000000', '#bf00bf', '#000000', '#00bfbf', '#000000', '#bfbfbf'];
-    expect(fills.slice(0, 7)).toEqual(main.map((colour, k) => ({ rect: [r6(k * b), 0, 275, 723.6], colour })));
-    expect(fills.slice(7, 14)).toEqual(middle.map((colour, k) => ({ rect: [r6(k * b), 723.6, 275, 86.4], colour })));
-    expect(fills.slice(14)).toEqual([
-      { rect: [0, 810, 343, 270], colour: '#00214c' },
-      { rect: [r6(1.25 * b), 810, 343, 270], colour: '#ffffff' },
-      { rect: [r6(2.5 * b), 810, 343, 270], colour: '#32006a' },
-      { rect: [r6(3.75 * b), 810, 343, 270], colour: '#000000' },
-      { rect: [1371.428571, 810, 92, 270], colour: '#000000' },
-      { rect: [1462.857143, 810, 92, 270], colour: '#050505' },
-      { rect: [1554.285714, 810, 92, 270], colour: '#0a0a0a' },
-      { rect: [1645.714286, 810, 275, 270], colour: '#000000' },
+    // Row 1 is 723.6 tall, drawn down to 724; row 2 runs from 723.6 to 810.
+    expect(blocks.slice(0, 7)).toEqual(main.map((colour, k) => ({ x: r6(k * b), y: 0, right: Math.ceil((k + 1) * b), bottom: 724, colour })));
+    expect(blocks.slice(7, 14)).toEqual(middle.map((colour, k) => ({ x: r6(k * b), y: 723.6, right: Math.ceil((k + 1) * b), bottom: 810, colour })));
+    expect(blocks.slice(14)).toEqual([
+      { x: 0, y: 810, right: 343, bottom: 1080, colour: '#00214c' },
+      { x: 342.857143, y: 810, right: 686, bottom: 1080, colour: '#ffffff' },
+      { x: 685.714286, y: 810, right: 1029, bottom: 1080, colour: '#32006a' },
+      { x: 1028.571429, y: 810, right: 1372, bottom: 1080, colour: '#000000' },
+      { x: 1371.428571, y: 810, right: 1463, bottom: 1080, colour: '#000000' },
+      { x: 1462.857143, y: 810, right: 1555, bottom: 1080, colour: '#050505' },
+      { x: 1554.285714, y: 810, right: 1646, bottom: 1080, colour: '#0a0a0a' },
+      { x: 1645.714286, y: 810, right: 1920, bottom: 1080, colour: '#000000' },
     ]);
   });
 
@@ -52,19 +58,24 @@ describe('SMPTE bars', () => {
     expect(rows12.every((f) => f.rect[2] === 200)).toBe(true);
   });
 
-  it.each([[1920, 1080], [1921, 1081], [333, 17]])('covers the card with no gap and ends at W (%i × %i)', (W, H) => {
+  it.each([[1920, 1080], [1921, 1081], [1407, 792], [333, 17]])('tiles the card with overlaps under a pixel (%i × %i)', (W, H) => {
     const ctx = new RecordingContext();
     drawSmpteBars(ctx.asSurface(), W, H);
-    const fills = filled(ctx);
-    for (const row of [fills.slice(0, 7), fills.slice(7, 14), fills.slice(14)]) {
+    const blocks = edges(filled(ctx));
+    const rows = [blocks.slice(0, 7), blocks.slice(7, 14), blocks.slice(14)];
+    for (const row of rows) {
       for (let k = 1; k < row.length; k++) {
-        const [px, , pw] = row[k - 1]!.rect;
-        expect(px! + pw!).toBeGreaterThanOrEqual(row[k]!.rect[0]!);
+        expect(row[k - 1]!.right).toBeGreaterThanOrEqual(row[k]!.x);
+        expect(row[k - 1]!.right - row[k]!.x).toBeLessThan(1);
+        expect(Number.isInteger(row[k - 1]!.right)).toBe(true);
       }
-      const last = row[row.length - 1]!.rect;
-      expect(last[0]! + last[2]!).toBeGreaterThanOrEqual(W);
+      expect(row.at(-1)!.right).toBe(W);
     }
-    expect(r6(fills[14]!.rect[1]! + fills[14]!.rect[3]!)).toBe(H);
+    for (let r = 1; r < 3; r++) {
+      expect(rows[r - 1]![0]!.bottom).toBeGreaterThanOrEqual(rows[r]![0]!.y);
+      expect(rows[r - 1]![0]!.bottom - rows[r]![0]!.y).toBeLessThan(1);
+    }
+    expect(rows[2]![0]!.bottom).toBe(H);
   });
 });
 
@@ -75,13 +86,12 @@ describe('EBU bars', () => {
     expect(filled(ctx)).toEqual(ebuColours.map((colour, k) => ({ rect: [240 * k, 0, 240, 1080], colour })));
   });
 
-  it('rounds fractional widths up from exact starts', () => {
+  it('ends fractional bars on the next whole pixel', () => {
     const ctx = new RecordingContext();
-    drawEbuBars(ctx.asSurface(), 1000, 10);
-    expect(filled(ctx).map((f) => f.rect)).toEqual([0, 1, 2, 3, 4, 5, 6, 7].map((k) => [125 * k, 0, 125, 10]));
-    const odd = new RecordingContext();
-    drawEbuBars(odd.asSurface(), 1001, 10);
-    expect(filled(odd)[3]!.rect).toEqual([375.375, 0, 126, 10]);
+    drawEbuBars(ctx.asSurface(), 1001, 10);
+    expect(edges(filled(ctx)).map((b) => [b.x, b.right])).toEqual(
+      [0, 1, 2, 3, 4, 5, 6, 7].map((k) => [r6((k * 1001) / 8), Math.ceil(((k + 1) * 1001) / 8)]),
+    );
   });
 });
 

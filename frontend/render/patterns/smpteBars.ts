@@ -1,5 +1,6 @@
 // SMPTE 75% colour bars with the middle row and the −I / white / +Q / PLUGE row.
 import type { Surface } from '../surface';
+import { fillBlock } from './blocks';
 
 const mainRow = ['#bfbfbf', '#bfbf00', '#00bfbf', '#00bf00', '#bf00bf', '#bf0000', '#0000bf'];
 const middleRow = ['#0000bf', '#000000', '#bf00bf', '#000000', '#00bfbf', '#000000', '#bfbfbf'];
@@ -17,23 +18,14 @@ const bottomRow: ReadonlyArray<readonly [string, number]> = [
 
 export function drawSmpteBars(s: Surface, W: number, H: number): void {
   const b = W / 7;
-  const barW = Math.ceil(b);
-  // Each bar starts at its exact position and is drawn a whole number of
-  // pixels wide, overlapping the next by under a pixel: no seam can show.
-  for (let k = 0; k < 7; k++) {
-    s.fillStyle = mainRow[k]!;
-    s.fillRect(k * b, 0, barW, 0.67 * H);
-  }
-  for (let k = 0; k < 7; k++) {
-    s.fillStyle = middleRow[k]!;
-    s.fillRect(k * b, 0.67 * H, barW, 0.08 * H);
-  }
-  const top = 0.75 * H;
+  const middleTop = 0.67 * H;
+  const bottomTop = 0.75 * H;
+  for (let k = 0; k < 7; k++) fillBlock(s, mainRow[k]!, k * b, 0, (k + 1) * b, middleTop);
+  for (let k = 0; k < 7; k++) fillBlock(s, middleRow[k]!, k * b, middleTop, (k + 1) * b, bottomTop);
   let x = 0;
   for (const [colour, factor] of bottomRow) {
-    const w = factor * b;
-    s.fillStyle = colour;
-    s.fillRect(x, top, Math.ceil(w), H - top);
-    x += w;
+    const end = x + factor * b;
+    fillBlock(s, colour, x, bottomTop, end, H);
+    x = end;
   }
 }
