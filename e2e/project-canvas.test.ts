@@ -1,0 +1,139 @@
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { mkdirSync } from 'node:fs';
+import type { Page } from 'playwright-core';
+import { errorsOf, launchChromium, openPage, type BrowserSession } from './browser';
+
+// Pixels of the output map and project canvas in real Chromium: a rotated
+// surface's card lands rotated and clipped to its rectangle, and the gallery
+// page of a two-output project draws without errors.
+
+let session: BrowserSession;
+let page: Page;
+
+type Rgb = [number, number, number];
+
+declare global {
+  interface Window {
+    project: typeof import('../frontend/project/index');
+  }
+}
+
+beforeAll(async () => {
+  session = await launchChromium();
+  page = await openPage(session, '/gallery/blank.html');
+  // Loaded from a string so the test runner does not rewrite the dynamic import.
+  await page.evaluate(`import('/project/index.ts').then((m) => { window.project = m; })`);
+});
+
+afterAll(async () => {
+  expect(errorsOf(page)).toEqual([]);
+  await session.close();
+});
+
+function expectColours(actual: Rgb[], expected: Array<Rgb | 'dark'>, tolerance = 2) {
+  expect(actual).toHaveLength(expected.length);
+  actual.forEach((px, i) => {
+    const want = expected[i]!;
+    if (want === 'dark') {
+      // Black ground under a faint white hatch, never the card's colours.
+      expect(Math.max(...px), `pixel ${i} ${px}`).toBeLessThan(40);
+      return;
+    }
+    px.forEach((v, c) => expect(Math.abs(v - want[c]!), `pixel ${i} ${px} vs ${want}`).toBeLessThanOrEqual(tolerance));
+  });
+}
+
+describe('output map in Chromium', () => {
+  // A 200 × 100 red card at (100, 150) on a 400 × 400 output, rotated 90°
+  // clockwise about (200, 200): it now covers x 150–250, y 100–300. A green
+  // box centred on the card's right edge runs half outside the card.
+  const bare = {
+    bg: 'custom', bgColor: '#ff0000', showGrid: false, showCircles: false, showColorBars: false, showRamp: false,
+    showCounter: false, showMotion: false, showBorder: false, showInfo: false,
+    overlays: [{ id: 1, type: 'text', x: 1, y: 0.4, text: 'MMMM', size: 0.3, color: '#00ff00', bgOn: true, bgColor: '#00ff00' }],
+  };
+
+  it('draws a rotated surface\'s card rotated and clipped to its rectangle', async () => {
+    const { pixels, overlayRight } = await page.evaluate((card) => {
+      const m = window.project;
+      const canvas = document.createElement('canvas');
+      canvas.width = 400;
+      canvas.height = 400;
+      const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+      const state = m.normalizeState({
+        project: { outputs: [{ id: 1, name: 'T', width: 400, height: 400, screens: [
+          { id: 2, label: 'S', x: 100, y: 150, w: 200, h: 100, rot: 90, color: '#0000ff', card },
+        ] }] },
+      });
+      const output = state.project.outputs[0]!;
+      m.drawOutputMap(ctx, state, output, 0, {});
+      const at = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3));
+      const bbox = output.screens[0]!.card.overlays[0]!._bbox!;
+      return {
+        // Card point (u, v) is drawn at (250 − v, 100 + u).
+        pixels: [
+          at(200, 130), // u 30, v 50: inside the rotated card
+          at(220, 120), // u 20, v 30
+          at(120, 200), // inside the unrotated rectangle only
+          at(280, 200), // likewise, on the other side
+          at(210, 290), // u 190, v 40: the green box inside the card
+          at(210, 315), // u 215, v 40: the green box past the card's edge
+          at(151, 200), // v 99: the surface's blue frame
+        ],
+        overlayRight: bbox[0] + bbox[2],
+      };
+    }, bare);
+    // The box really extends past the card, so only the clip keeps it off the map.
+    expect(overlayRight).toBeGreaterThan(230);
+    expectColours(pixels as Rgb[], [
+      [255, 0, 0], [255, 0, 0], 'dark', 'dark', [0, 255, 0], 'dark', [0, 0, 255],
+    ]);
+  });
+
+  it('draws the project canvas with outputs at their positions and the selected frame dashed', async () => {
+    const pixels = await page.evaluate(() => {
+      const m = window.project;
+      const state = m.normalizeState({
+        project: { outputs: [
+          { id: 1, name: 'A', width: 320, height: 240, px: 0, py: 0 },
+          { id: 2, name: 'B', width: 320, height: 240, px: 320, py: 120 },
+        ] },
+      });
+      const [width, height] = m.projectCanvasSize(state);
+      const canvas = document.createElement('canvas');
+      canvas.width = width;
+      canvas.height = height;
+      const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+      m.drawProjectCanvas(ctx, state, 0, { selectedOutputId: 2 });
+      const at = (x: number, y: number) => Array.from(ctx.getImageData(x, y, 1, 1).data.slice(0, 3));
+      const column = (x: number, y0: number) => Array.from({ length: 120 }, (_, i) => ctx.getImageData(x, y0 + i, 1, 1).data[0]!);
+      return {
+        size: [width, height], canvasGround: at(600, 20), tab: at(2, 2),
+        // Along the right edge of the selected output and the left edge of the other.
+        dashed: column(639, 130), solid: column(1, 20),
+      };
+    });
+    expect(pixels.size).toEqual([640, 360]);
+    expectColours([pixels.canvasGround, pixels.tab] as Rgb[], [[0x13, 0x13, 0x13], [255, 255, 255]]);
+    expect(Math.min(...pixels.solid)).toBeGreaterThan(100);
+    // White dashes of 10 on, 7 off: about 10/17 of the edge lit, in runs.
+    const lit = pixels.dashed.map((v) => v > 200);
+    const runs = lit.filter((on, i) => on && !lit[i - 1]).length;
+    expect(lit.filter(Boolean).length).toBeGreaterThan(60);
+    expect(lit.filter(Boolean).length).toBeLessThan(80);
+    expect(runs).toBeGreaterThanOrEqual(6);
+  });
+});
+
+describe('project gallery page', () => {
+  it('draws two output maps and the project canvas without errors', async () => {
+    const gallery = await openPage(session, '/gallery/project.html', { width: 1600, height: 1100 });
+    await gallery.waitForSelector('body[data-ready="true"]');
+    expect(errorsOf(gallery)).toEqual([]);
+    const sizes = await gallery.evaluate(() => Array.from(document.querySelectorAll('canvas'), (c) => [c.width, c.height]));
+    expect(sizes).toEqual([[1920, 1080], [1920, 1080], [3840, 1080]]);
+    mkdirSync('e2e/screenshots', { recursive: true });
+    await gallery.screenshot({ path: 'e2e/screenshots/project-gallery.png', fullPage: true });
+    await gallery.close();
+  });
+});
