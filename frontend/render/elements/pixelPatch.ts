@@ -46,7 +46,7 @@ export function drawPixelPatch(s: Surface, W: number, H: number, M: number, fg: 
   const x0 = roundHalfUp((anchor.x * W - q) / 4) * 4;
   const y0 = roundHalfUp((anchor.y * H - q) / 4) * 4;
   pushHitbox(key, [x0, y0, S, S]);
-  // A card too small for a patch (M below 18) has nothing to show.
+  // A card too small for a patch (M of 18 px or less) has nothing to show.
   if (S === 0) return;
 
   const tiles = ensureTiles();
