@@ -55,12 +55,14 @@ export class MemoryWriter {
   }
 
   write(data: Uint8Array): void {
-    this.bytes.set(data, this.advance(data.length));
+    const at = this.advance(data.length); // may replace this.bytes
+    this.bytes.set(data, at);
   }
 
   writeU32(value: number): void {
     if (!Number.isInteger(value) || value < 0 || value >= two32) throw new RangeError(`Box size ${value} does not fit 32 bits.`);
-    this.view.setUint32(this.advance(4), value);
+    const at = this.advance(4);
+    this.view.setUint32(at, value);
   }
 
   writeU64(value: number): void {
