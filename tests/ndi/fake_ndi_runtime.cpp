@@ -1,0 +1,184 @@
+// A stand-in for the NDI runtime: exports the four entry points the host
+// uses and records what it receives. Built in several variants (see
+// CMakeLists.txt):
+//   FAKE_NDI_VARIANT        the tag appended to the trail file at initialise
+//   FAKE_NDI_INIT_FAILS     NDIlib_initialize always returns false
+//   FAKE_NDI_NO_SEND_VIDEO  NDIlib_send_send_video_v2 is not exported
+// Environment, read at initialise time:
+//   BARSMITH_FAKE_NDI_TRAIL   a file to which each initialise appends the tag and a line feed
+//   BARSMITH_FAKE_NDI_REFUSE  when set and not empty, NDIlib_initialize returns false
+
+#include "fake_ndi_record.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+
+#define FAKE_NDI_EXPORT extern "C" __attribute__((visibility("default")))
+
+using barsmith::ndi::NdiSendCreateDescriptor;
+using barsmith::ndi::NdiVideoFrameV2;
+
+namespace {
+
+struct FakeInstance {
+    std::uint64_t id;
+    std::atomic<bool> live { true };
+};
+
+std::atomic<std::uint64_t> g_initialize_calls;
+std::atomic<std::uint64_t> g_creates;
+std::atomic<std::uint64_t> g_destroys;
+std::atomic<std::uint64_t> g_sends;
+std::atomic<std::uint64_t> g_overlapping_calls;
+std::atomic<std::uint64_t> g_bad_instance_uses;
+std::atomic<int> g_busy;
+std::atomic<bool> g_recording { true };
+std::atomic<bool> g_create_fails { false };
+
+std::mutex g_events_mutex;
+std::vector<FakeNdiEvent> g_events;
+
+void record(const FakeNdiEvent& event)
+{
+    if (!g_recording.load(std::memory_order_relaxed))
+        return;
+    std::lock_guard lock(g_events_mutex);
+    g_events.push_back(event);
+}
+
+// Sends and destroys must reach the runtime one at a time.
+class ExclusiveCall {
+public:
+    ExclusiveCall()
+    {
+        if (g_busy.fetch_add(1, std::memory_order_relaxed) != 0)
+            g_overlapping_calls.fetch_add(1, std::memory_order_relaxed);
+    }
+    ~ExclusiveCall() { g_busy.fetch_sub(1, std::memory_order_relaxed); }
+};
+
+// Instances are never freed, so a use after destroy is seen, not undefined.
+bool is_live(void* instance)
+{
+    if (instance != nullptr && static_cast<FakeInstance*>(instance)->live.load(std::memory_order_relaxed))
+        return true;
+    g_bad_instance_uses.fetch_add(1, std::memory_order_relaxed);
+    return false;
+}
+
+} // namespace
+
+FAKE_NDI_EXPORT bool NDIlib_initialize()
+{
+    g_initialize_calls.fetch_add(1);
+    if (const char* trail = std::getenv("BARSMITH_FAKE_NDI_TRAIL"); trail != nullptr && *trail != '\0') {
+        if (std::FILE* file = std::fopen(trail, "a")) {
+            std::fputs(FAKE_NDI_VARIANT "\n", file);
+            std::fclose(file);
+        }
+    }
+#ifdef FAKE_NDI_INIT_FAILS
+    return false;
+#else
+    const char* refuse = std::getenv("BARSMITH_FAKE_NDI_REFUSE");
+    return refuse == nullptr || *refuse == '\0';
+#endif
+}
+
+FAKE_NDI_EXPORT void* NDIlib_send_create(const NdiSendCreateDescriptor* descriptor)
+{
+    if (descriptor == nullptr || g_create_fails.load())
+        return nullptr;
+    auto* instance = new FakeInstance { g_creates.fetch_add(1, std::memory_order_relaxed) + 1 };
+    FakeNdiEvent event {};
+    event.kind = kFakeNdiCreate;
+    event.instance = instance->id;
+    if (descriptor->source_name != nullptr) {
+        const std::size_t length = std::strlen(descriptor->source_name);
+        event.name_truncated = length >= sizeof event.name;
+        std::memcpy(event.name, descriptor->source_name, std::min(length, sizeof event.name - 1));
+    }
+    event.groups_null = descriptor->groups == nullptr;
+    event.clock_video = descriptor->clock_video;
+    event.clock_audio = descriptor->clock_audio;
+    record(event);
+    return instance;
+}
+
+FAKE_NDI_EXPORT void NDIlib_send_destroy(void* instance)
+{
+    ExclusiveCall exclusive;
+    if (!is_live(instance))
+        return;
+    auto* fake = static_cast<FakeInstance*>(instance);
+    fake->live.store(false, std::memory_order_relaxed);
+    g_destroys.fetch_add(1, std::memory_order_relaxed);
+    FakeNdiEvent event {};
+    event.kind = kFakeNdiDestroy;
+    event.instance = fake->id;
+    record(event);
+}
+
+#ifndef FAKE_NDI_NO_SEND_VIDEO
+FAKE_NDI_EXPORT void NDIlib_send_send_video_v2(void* instance, const NdiVideoFrameV2* frame)
+{
+    ExclusiveCall exclusive;
+    if (!is_live(instance) || frame == nullptr)
+        return;
+    g_sends.fetch_add(1, std::memory_order_relaxed);
+    FakeNdiEvent event {};
+    event.kind = kFakeNdiSend;
+    event.instance = static_cast<FakeInstance*>(instance)->id;
+    event.frame = *frame;
+    // Read every byte the descriptor promises, as the real runtime would.
+    if (frame->data != nullptr && frame->line_stride_in_bytes > 0 && frame->y_resolution > 0) {
+        event.frame_bytes = std::uint64_t(frame->line_stride_in_bytes) * std::uint64_t(frame->y_resolution);
+        event.frame_digest = fake_ndi_digest(frame->data, event.frame_bytes);
+    }
+    record(event);
+}
+#endif
+
+FAKE_NDI_EXPORT std::size_t fake_ndi_event_count()
+{
+    std::lock_guard lock(g_events_mutex);
+    return g_events.size();
+}
+
+FAKE_NDI_EXPORT bool fake_ndi_event(std::size_t index, FakeNdiEvent* out)
+{
+    std::lock_guard lock(g_events_mutex);
+    if (index >= g_events.size())
+        return false;
+    *out = g_events[index];
+    return true;
+}
+
+FAKE_NDI_EXPORT void fake_ndi_counters(FakeNdiCounters* out)
+{
+    *out = FakeNdiCounters {
+        g_initialize_calls.load(),
+        g_creates.load(),
+        g_destroys.load(),
+        g_sends.load(),
+        g_overlapping_calls.load(),
+        g_bad_instance_uses.load(),
+    };
+}
+
+// Off: only the counters are kept, with no lock taken inside the runtime, so
+// that a race detector watching the host is not silenced by our own locking.
+FAKE_NDI_EXPORT void fake_ndi_set_recording(bool on)
+{
+    g_recording.store(on);
+}
+
+FAKE_NDI_EXPORT void fake_ndi_set_create_fails(bool fails)
+{
+    g_create_fails.store(fails);
+}
