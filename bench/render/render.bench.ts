@@ -1,0 +1,83 @@
+// Render benchmark: median milliseconds per frame of renderCard in headless
+// Chromium (Debian's), JS plus forced rasterisation (a one-pixel read-back
+// after every frame), for a few representative cards. Prints a table.
+import { createServer } from 'vite';
+import { chromium } from 'playwright-core';
+
+const frames = Number(process.env.FRAMES ?? 300);
+const warmup = 30;
+
+interface Case { name: string; fields: Record<string, unknown>; }
+
+const everything = {
+  showSafe: true, showPixelCheck: true, showLevels: true, showFocusStars: true, syncFlash: true,
+  title: 'EVERY ELEMENT', animation: 'swipe',
+  overlays: [
+    { id: 1, type: 'text', x: 0.7, y: 0.3, text: 'OVERLAY', size: 0.05, color: '#ffffff', rot: 15, opacity: 0.6, bgOn: true },
+  ],
+};
+
+const cases: Case[] = [
+  { name: 'default card 1920×1080', fields: {} },
+  { name: 'every element on 3840×2160', fields: { width: 3840, height: 2160, ...everything } },
+  { name: 'LED default map 1920×1024', fields: { pattern: 'led', width: 1920, height: 1024 } },
+  { name: 'default card 7680×2160', fields: { width: 7680, height: 2160 } },
+];
+
+const benchPageScript = `import('/render/index.ts').then((m) => {
+  window.benchCard = (fields, frames, warmup) => {
+    const card = m.makeCard(fields);
+    const canvas = document.createElement('canvas');
+    canvas.width = card.width;
+    canvas.height = card.height;
+    const ctx = canvas.getContext('2d');
+    const times = [];
+    for (let i = 0; i < warmup + frames; i++) {
+      const start = performance.now();
+      m.renderCard(ctx, card, i / 25, {});
+      // Reading one pixel back makes the canvas rasterise everything drawn.
+      ctx.getImageData(0, 0, 1, 1);
+      if (i >= warmup) times.push(performance.now() - start);
+    }
+    times.sort((a, b) => a - b);
+    const at = (q) => times[Math.min(times.length - 1, Math.floor(q * times.length))];
+    return { median: at(0.5), p10: at(0.1), p90: at(0.9), mean: times.reduce((a, b) => a + b, 0) / times.length };
+  };
+})`;
+
+interface Figures { median: number; p10: number; p90: number; mean: number; }
+
+async function main(): Promise<void> {
+  const server = await createServer({ configFile: 'vite.config.ts', server: { port: 0, host: '127.0.0.1' }, logLevel: 'error' });
+  await server.listen();
+  const address = server.httpServer?.address();
+  if (!address || typeof address === 'string') throw new Error('dev server has no port');
+  const browser = await chromium.launch({
+    executablePath: '/usr/bin/chromium',
+    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
+  });
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${address.port}/gallery/blank.html`, { waitUntil: 'load' });
+    // Page code is given as text: the TypeScript loader would otherwise add
+    // helpers to serialised functions that do not exist in the page.
+    await page.evaluate(benchPageScript);
+    const rows: Array<[string, Figures]> = [];
+    for (const c of cases) {
+      const figures = await page.evaluate(`window.benchCard(${JSON.stringify(c.fields)}, ${frames}, ${warmup})`) as Figures;
+      rows.push([c.name, figures]);
+    }
+    const version = browser.version();
+    console.log(`renderCard in headless Chromium ${version} (software raster), ${frames} frames per case`);
+    console.log(`${'case'.padEnd(30)} ${'median ms'.padStart(10)} ${'p10'.padStart(8)} ${'p90'.padStart(8)} ${'mean'.padStart(8)}`);
+    for (const [name, f] of rows) {
+      console.log(`${name.padEnd(30)} ${f.median.toFixed(2).padStart(10)} ${f.p10.toFixed(2).padStart(8)} ${f.p90.toFixed(2).padStart(8)} ${f.mean.toFixed(2).padStart(8)}`);
+    }
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+await main();
