@@ -1,5 +1,6 @@
 // Constants and small routines shared by every layer of a card.
 import type { Card, Anchor, Bbox, Hitbox, AnchorKey } from './card';
+import type { Surface } from './surface';
 
 export const sansStack = "-apple-system, BlinkMacSystemFont, 'Segoe UI', Arial, sans-serif";
 export const monoStack = "ui-monospace, 'SF Mono', Menlo, Consolas, monospace";
@@ -69,4 +70,17 @@ export function colourOr(value: unknown, fallback: string): string {
   if (/^#[0-9a-f]{6}$/.test(v)) return v;
   if (/^#[0-9a-f]{3}$/.test(v)) return `#${v[1]}${v[1]}${v[2]}${v[2]}${v[3]}${v[3]}`;
   return fallback;
+}
+
+/**
+ * Fills one block of a bar pattern: from its exact (fractional) start to its
+ * exact end rounded up to a whole pixel. The next block, drawn later, starts
+ * at its own exact position over that overlap (under one pixel). Two
+ * anti-aliased edges meeting inside one pixel would each leave part of it
+ * uncovered and let the background through as a faint seam; with the right
+ * edge on a pixel boundary the shared pixel is a blend of the two bars only.
+ */
+export function fillBlock(s: Surface, colour: string, x0: number, y0: number, x1: number, y1: number): void {
+  s.fillStyle = colour;
+  s.fillRect(x0, y0, Math.ceil(x1) - x0, Math.ceil(y1) - y0);
 }

@@ -1,7 +1,6 @@
 // EBU 100% colour bars: eight full-height bars.
 import type { Surface } from '../surface';
-import { ebuColours } from '../shared';
-import { fillBlock } from './blocks';
+import { ebuColours, fillBlock } from '../shared';
 
 export function drawEbuBars(s: Surface, W: number, H: number): void {
   const b = W / 8;

@@ -1,6 +1,6 @@
 // SMPTE 75% colour bars with the middle row and the −I / white / +Q / PLUGE row.
 import type { Surface } from '../surface';
-import { fillBlock } from './blocks';
+import { fillBlock } from '../shared';
 
 const mainRow = ['#bfbfbf', '#bfbf00', '#00bfbf', '#00bf00', '#bf00bf', '#bf0000', '#0000bf'];
 const middleRow = ['#0000bf', '#000000', '#bf00bf', '#000000', '#00bfbf', '#000000', '#bfbfbf'];
