@@ -1,0 +1,52 @@
+#pragma once
+
+// What a host command receives and returns. Commands see bytes, parsed JSON
+// arguments and headers; never a widget.
+
+#include "json.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace barsmith::shell {
+class SaveDialog;
+}
+
+namespace barsmith {
+
+// Either named arguments (a JSON value, normally an object) or a raw body.
+using Payload = std::variant<json::Value, std::span<const std::byte>>;
+
+struct CommandRequest {
+    std::string_view command;
+    Payload payload;
+    // Header names are lower-cased; values are exactly as the page sent them.
+    std::map<std::string, std::string, std::less<>> headers;
+};
+
+// Success with a JSON value, or failure with the error text the page sees.
+using Reply = std::expected<json::Value, std::string>;
+
+struct CommandEnv {
+    shell::SaveDialog* save_dialog { nullptr };
+    // The user's temporary-files folder.
+    std::function<std::filesystem::path()> temp_dir;
+};
+
+// The value of header `name` when present and made only of visible ASCII
+// (32..126) and tabs; std::nullopt otherwise.
+std::optional<std::string_view> visible_ascii_header(const CommandRequest&, std::string_view name);
+
+// The raw body, or std::nullopt when the payload is named arguments.
+std::optional<std::span<const std::byte>> raw_body(const CommandRequest&);
+
+}

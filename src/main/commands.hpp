@@ -1,0 +1,25 @@
+#pragma once
+
+// The command bodies, after argument extraction.
+
+#include "command.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace barsmith {
+
+// Writes `body` to a path the user picks. `body` is std::nullopt when the
+// call carried named arguments instead of bytes.
+Reply export_blob(std::optional<std::string_view> name_header, std::optional<std::span<const std::byte>> body, shell::SaveDialog&);
+
+// Appends `msg` and a line feed to "barsmith-diag.log" in `folder`; every
+// failure is ignored.
+void diag(std::string_view msg, const std::filesystem::path& folder);
+
+// $TMPDIR when set and not empty, else /tmp.
+std::filesystem::path platform_temp_dir();
+
+}

@@ -1,0 +1,242 @@
+#include "dispatch.hpp"
+
+#include "commands.hpp"
+#include "ndi_service.hpp"
+
+#include <array>
+#include <cmath>
+
+namespace barsmith {
+
+namespace {
+
+std::string argument_error(std::string_view command, std::string_view key, std::string_view problem)
+{
+    return "invalid argument `" + std::string(key) + "` of command `" + std::string(command) + "`: " + std::string(problem);
+}
+
+const json::Value* named_argument(const CommandRequest& request, std::string_view key)
+{
+    auto const* args = std::get_if<json::Value>(&request.payload);
+    return args ? args->find(key) : nullptr;
+}
+
+std::expected<std::string_view, std::string> text_argument(const CommandRequest& request, std::string_view key)
+{
+    auto const* value = named_argument(request, key);
+    if (!value)
+        return std::unexpected(argument_error(request.command, key, "missing"));
+    if (!value->is_string())
+        return std::unexpected(argument_error(request.command, key, "expected text"));
+    return std::string_view(value->as_string());
+}
+
+std::expected<std::uint32_t, std::string> u32_argument(const CommandRequest& request, std::string_view key)
+{
+    auto const* value = named_argument(request, key);
+    if (!value)
+        return std::unexpected(argument_error(request.command, key, "missing"));
+    if (value->is_number()) {
+        double d = value->as_number();
+        if (d >= 0 && d <= 4294967295.0 && std::trunc(d) == d)
+            return static_cast<std::uint32_t>(d);
+    }
+    return std::unexpected(argument_error(request.command, key, "expected an unsigned 32-bit integer"));
+}
+
+Reply run_export_blob(const CommandRequest& request, CommandEnv& env)
+{
+    if (!env.save_dialog)
+        return std::unexpected(std::string("no save dialog available"));
+    return export_blob(visible_ascii_header(request, "name"), raw_body(request), *env.save_dialog);
+}
+
+Reply run_diag(const CommandRequest& request, CommandEnv& env)
+{
+    auto msg = text_argument(request, "msg");
+    if (!msg)
+        return std::unexpected(msg.error());
+    if (env.temp_dir)
+        diag(*msg, env.temp_dir());
+    return json::Value(nullptr);
+}
+
+Reply run_ndi_status(const CommandRequest&, CommandEnv&)
+{
+    return json::Value(ndi::ndi_status());
+}
+
+Reply run_ndi_start(const CommandRequest& request, CommandEnv&)
+{
+    auto id = text_argument(request, "id");
+    if (!id)
+        return std::unexpected(id.error());
+    auto name = text_argument(request, "name");
+    if (!name)
+        return std::unexpected(name.error());
+    std::array<std::uint32_t, 4> numbers {};
+    constexpr std::array<std::string_view, 4> number_keys { "width", "height", "fpsN", "fpsD" };
+    for (size_t i = 0; i < numbers.size(); ++i) {
+        auto number = u32_argument(request, number_keys[i]);
+        if (!number)
+            return std::unexpected(number.error());
+        numbers[i] = *number;
+    }
+    auto started = ndi::ndi_start(*id, *name, numbers[0], numbers[1], numbers[2], numbers[3]);
+    if (!started)
+        return std::unexpected(started.error());
+    return json::Value(nullptr);
+}
+
+Reply run_ndi_frame(const CommandRequest& request, CommandEnv&)
+{
+    auto sent = ndi::ndi_frame(visible_ascii_header(request, "id"), raw_body(request));
+    if (!sent)
+        return std::unexpected(sent.error());
+    return json::Value(nullptr);
+}
+
+Reply run_ndi_stop(const CommandRequest& request, CommandEnv&)
+{
+    auto id = text_argument(request, "id");
+    if (!id)
+        return std::unexpected(id.error());
+    ndi::ndi_stop(*id);
+    return json::Value(nullptr);
+}
+
+struct CommandEntry {
+    std::string_view name;
+    Reply (*run)(const CommandRequest&, CommandEnv&);
+};
+
+constexpr std::array<CommandEntry, 6> commands { {
+    { "export_blob", run_export_blob },
+    { "diag", run_diag },
+    { "ndi_status", run_ndi_status },
+    { "ndi_start", run_ndi_start },
+    { "ndi_frame", run_ndi_frame },
+    { "ndi_stop", run_ndi_stop },
+} };
+
+constexpr std::array<std::string_view, 6> names { "export_blob", "diag", "ndi_status", "ndi_start", "ndi_frame", "ndi_stop" };
+
+int hex_value(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+}
+
+std::optional<std::string_view> visible_ascii_header(const CommandRequest& request, std::string_view name)
+{
+    auto it = request.headers.find(name);
+    if (it == request.headers.end())
+        return std::nullopt;
+    for (char c : it->second) {
+        auto byte = static_cast<unsigned char>(c);
+        if (byte != '\t' && (byte < 32 || byte > 126))
+            return std::nullopt;
+    }
+    return std::string_view(it->second);
+}
+
+std::optional<std::span<const std::byte>> raw_body(const CommandRequest& request)
+{
+    if (auto const* body = std::get_if<std::span<const std::byte>>(&request.payload))
+        return *body;
+    return std::nullopt;
+}
+
+std::span<const std::string_view> command_names()
+{
+    return names;
+}
+
+Reply dispatch(const CommandRequest& request, CommandEnv& env)
+{
+    for (auto const& entry : commands) {
+        if (entry.name == request.command)
+            return entry.run(request, env);
+    }
+    return std::unexpected("command `" + std::string(request.command) + "` not found");
+}
+
+std::expected<std::string, std::string> percent_decode(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            out += text[i];
+            continue;
+        }
+        if (i + 2 >= text.size())
+            return std::unexpected(std::string("truncated percent escape"));
+        int high = hex_value(text[i + 1]);
+        int low = hex_value(text[i + 2]);
+        if (high < 0 || low < 0)
+            return std::unexpected(std::string("invalid percent escape"));
+        out += static_cast<char>(high * 16 + low);
+        i += 2;
+    }
+    return out;
+}
+
+BridgeReply handle_bridge_call(const BridgeCall& call, CommandEnv& env)
+{
+    auto fail = [](std::string text) { return BridgeReply { false, std::move(text) }; };
+
+    auto command = percent_decode(call.command);
+    if (!command)
+        return fail("malformed command name: " + command.error());
+
+    CommandRequest request { .command = *command, .payload = json::Value(nullptr), .headers = {} };
+
+    if (!call.headers.empty()) {
+        auto headers_text = percent_decode(call.headers);
+        if (!headers_text)
+            return fail("malformed request headers: " + headers_text.error());
+        auto headers = json::parse(*headers_text);
+        if (!headers || !headers->is_object())
+            return fail("malformed request headers");
+        for (auto const& [key, value] : headers->as_object()) {
+            // A header whose value is not text counts as absent.
+            if (!value.is_string())
+                continue;
+            std::string lower = key;
+            for (char& c : lower) {
+                if (c >= 'A' && c <= 'Z')
+                    c = static_cast<char>(c - 'A' + 'a');
+            }
+            request.headers.insert_or_assign(std::move(lower), value.as_string());
+        }
+    }
+
+    if (call.raw) {
+        request.payload = call.body;
+    } else {
+        std::string_view text(reinterpret_cast<const char*>(call.body.data()), call.body.size());
+        if (text.empty()) {
+            request.payload = json::Value(json::Object {});
+        } else {
+            auto args = json::parse(text);
+            if (!args)
+                return fail("malformed arguments: " + args.error());
+            request.payload = std::move(*args);
+        }
+    }
+
+    Reply reply = dispatch(request, env);
+    if (!reply)
+        return fail(std::move(reply.error()));
+    return BridgeReply { true, json::encode(*reply) };
+}
+
+}

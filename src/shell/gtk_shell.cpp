@@ -1,0 +1,241 @@
+// The GTK 3 / WebKitGTK implementation of the application shell.
+
+#include "shell.hpp"
+
+#include "bridge_script.hpp"
+#include "glib_ptr.hpp"
+#include "gtk_dialogs.hpp"
+#include "uri_scheme.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdlib>
+
+namespace barsmith::shell {
+
+namespace {
+
+constexpr char app_scheme[] = "barsmith";
+constexpr char app_origin[] = "barsmith://app/";
+
+GObjectPtr<GdkPixbuf> load_png(std::span<const unsigned char> png)
+{
+    auto loader = GObjectPtr<GdkPixbufLoader>::adopt(gdk_pixbuf_loader_new_with_type("png", nullptr));
+    if (!loader)
+        return {};
+    bool ok = gdk_pixbuf_loader_write(loader.get(), png.data(), png.size(), nullptr);
+    ok = gdk_pixbuf_loader_close(loader.get(), nullptr) && ok;
+    if (!ok)
+        return {};
+    return GObjectPtr<GdkPixbuf>::retain(gdk_pixbuf_loader_get_pixbuf(loader.get()));
+}
+
+class GtkShell final : public Shell {
+public:
+    GtkShell(AppContext context, ShellOptions options)
+        : m_context(std::move(context))
+        , m_options(options)
+        , m_scheme(m_context.assets)
+    {
+    }
+
+    ~GtkShell() override
+    {
+        if (m_app)
+            g_signal_handlers_disconnect_by_data(m_app.get(), this);
+        if (m_web_context)
+            g_signal_handlers_disconnect_by_data(m_web_context.get(), this);
+        g_list_free_full(m_icons, g_object_unref);
+    }
+
+private:
+    SaveDialog& save_dialog_impl() override { return m_save_dialog; }
+
+    void set_invoke_handler_impl(std::function<InvokeResult(const InvokeCall&)> handler) override
+    {
+        m_scheme.set_invoke_handler(std::move(handler));
+    }
+
+    std::expected<void, std::string> run_impl() override
+    {
+        m_app = GObjectPtr<GtkApplication>::adopt(gtk_application_new(m_context.config.identifier.c_str(), G_APPLICATION_NON_UNIQUE));
+        if (!m_app)
+            return std::unexpected(std::string("cannot create the application"));
+        g_signal_connect(m_app.get(), "activate", G_CALLBACK(+[](GtkApplication*, gpointer self) noexcept {
+            static_cast<GtkShell*>(self)->activate();
+        }), this);
+
+        // Our own options were read already; GApplication sees only the program name.
+        char program[] = "barsmith";
+        char* argv[] = { program, nullptr };
+        int status = g_application_run(G_APPLICATION(m_app.get()), 1, argv);
+        if (status != 0)
+            return std::unexpected("the application exited with status " + std::to_string(status));
+        return {};
+    }
+
+    void activate()
+    {
+        set_up_web_context();
+        for (auto const& png : m_context.icons) {
+            if (auto pixbuf = load_png(png))
+                m_icons = g_list_append(m_icons, g_object_ref(pixbuf.get()));
+        }
+        gtk_window_set_default_icon_list(m_icons);
+
+        if (m_options.automation == Automation::Allowed) {
+            // The driver asks for the window through the automation session;
+            // keep the application alive until then.
+            g_application_hold(G_APPLICATION(m_app.get()));
+            m_holding = true;
+        } else {
+            open_window(Automation::Off);
+        }
+    }
+
+    void set_up_web_context()
+    {
+        g_autofree char* data_dir = g_build_filename(g_get_user_data_dir(), "barsmith", nullptr);
+        g_autofree char* cache_dir = g_build_filename(g_get_user_cache_dir(), "barsmith", nullptr);
+        // A per-user data folder keeps local storage (the projects) between runs.
+        auto data_manager = GObjectPtr<WebKitWebsiteDataManager>::adopt(
+            webkit_website_data_manager_new("base-data-directory", data_dir, "base-cache-directory", cache_dir, nullptr));
+        m_web_context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
+            g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
+        webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+
+        webkit_web_context_register_uri_scheme(m_web_context.get(), app_scheme,
+            +[](WebKitURISchemeRequest* request, gpointer scheme) noexcept {
+                static_cast<UriSchemeHandler*>(scheme)->handle(request);
+            },
+            &m_scheme, nullptr);
+        // A secure context is what WebCodecs needs; CORS-enabled lets fetch use the scheme.
+        auto* security = webkit_web_context_get_security_manager(m_web_context.get());
+        webkit_security_manager_register_uri_scheme_as_secure(security, app_scheme);
+        webkit_security_manager_register_uri_scheme_as_cors_enabled(security, app_scheme);
+
+        m_settings = GObjectPtr<WebKitSettings>::adopt(webkit_settings_new());
+        if (std::getenv("BARSMITH_DEVTOOLS"))
+            webkit_settings_set_enable_developer_extras(m_settings.get(), TRUE);
+        if (std::getenv("BARSMITH_CONSOLE"))
+            webkit_settings_set_enable_write_console_messages_to_stdout(m_settings.get(), TRUE);
+
+        m_content_manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
+        auto* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(m_content_manager.get(), script);
+        webkit_user_script_unref(script);
+
+        if (m_options.automation == Automation::Allowed) {
+            webkit_web_context_set_automation_allowed(m_web_context.get(), TRUE);
+            g_signal_connect(m_web_context.get(), "automation-started",
+                G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) noexcept {
+                    static_cast<GtkShell*>(self)->start_automation(session);
+                }),
+                this);
+        }
+    }
+
+    void start_automation(WebKitAutomationSession* session)
+    {
+        auto* info = webkit_application_info_new();
+        webkit_application_info_set_name(info, m_context.config.product_name.c_str());
+        auto const& version = m_context.config.version;
+        webkit_application_info_set_version(info, version.major, version.minor, version.micro);
+        webkit_automation_session_set_application_info(session, info);
+        webkit_application_info_unref(info);
+        g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) noexcept -> WebKitWebView* {
+            return static_cast<GtkShell*>(self)->open_window(Automation::Allowed);
+        }), this);
+    }
+
+    // Opens a window like "main": same scheme, bridge, storage and settings.
+    WebKitWebView* open_window(Automation automation)
+    {
+        auto const& options = m_context.config.window;
+        GtkWidget* window = gtk_application_window_new(m_app.get());
+        gtk_widget_set_name(window, options.label.c_str());
+        gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
+        gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
+        if (m_icons)
+            gtk_window_set_icon_list(GTK_WINDOW(window), m_icons);
+
+        auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,
+            "web-context", m_web_context.get(),
+            "settings", m_settings.get(),
+            "user-content-manager", m_content_manager.get(),
+            "is-controlled-by-automation", automation == Automation::Allowed,
+            nullptr));
+        // The size request of the only child is the window's minimum inner size.
+        gtk_widget_set_size_request(GTK_WIDGET(view), options.min_width, options.min_height);
+        gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+
+        g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), window);
+        g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) noexcept {
+            gtk_widget_destroy(GTK_WIDGET(window));
+        }), window);
+        g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), window);
+
+        if (!m_save_dialog_window) {
+            m_save_dialog_window = window;
+            m_save_dialog.set_parent(GTK_WINDOW(window));
+            g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer self) noexcept {
+                auto* shell = static_cast<GtkShell*>(self);
+                shell->m_save_dialog_window = nullptr;
+                shell->m_save_dialog.set_parent(nullptr);
+            }), this);
+        }
+
+        std::string uri = std::string(app_origin) + m_context.config.entry;
+        webkit_web_view_load_uri(view, uri.c_str());
+        gtk_widget_show_all(window);
+        gtk_widget_grab_focus(GTK_WIDGET(view));
+
+        if (m_holding) {
+            // From now on the application lives as long as its windows.
+            m_holding = false;
+            g_application_release(G_APPLICATION(m_app.get()));
+        }
+        return view;
+    }
+
+    // The app never navigates away from its own document: web links open in
+    // the user's browser instead.
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer window) noexcept
+    {
+        if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+            return FALSE;
+        auto* action = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+        char const* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+        if (!uri || g_str_has_prefix(uri, app_origin) || g_str_has_prefix(uri, "about:") || g_str_has_prefix(uri, "blob:") || g_str_has_prefix(uri, "data:"))
+            return FALSE;
+        webkit_policy_decision_ignore(decision);
+        if (webkit_navigation_action_is_user_gesture(action) && (g_str_has_prefix(uri, "https:") || g_str_has_prefix(uri, "http:")))
+            gtk_show_uri_on_window(GTK_WINDOW(window), uri, GDK_CURRENT_TIME, nullptr);
+        return TRUE;
+    }
+
+    AppContext m_context;
+    ShellOptions m_options;
+    UriSchemeHandler m_scheme;
+    GtkSaveDialog m_save_dialog;
+    GtkWidget* m_save_dialog_window { nullptr };
+    GObjectPtr<GtkApplication> m_app;
+    GObjectPtr<WebKitWebContext> m_web_context;
+    GObjectPtr<WebKitSettings> m_settings;
+    GObjectPtr<WebKitUserContentManager> m_content_manager;
+    GList* m_icons { nullptr };
+    bool m_holding { false };
+};
+
+}
+
+std::expected<std::unique_ptr<Shell>, std::string> Shell::create(AppContext context, ShellOptions options)
+{
+    if (!gtk_init_check(nullptr, nullptr))
+        return std::unexpected(std::string("cannot open a display"));
+    return std::unique_ptr<Shell>(new GtkShell(std::move(context), options));
+}
+
+}

@@ -1,0 +1,131 @@
+#include "uri_scheme.hpp"
+
+#include "glib_ptr.hpp"
+
+#include <exception>
+
+namespace barsmith::shell {
+
+namespace {
+
+constexpr std::string_view invoke_prefix = "/__invoke/";
+
+void respond(WebKitURISchemeRequest* request, int status, char const* content_type, GBytes* bytes)
+{
+    auto stream = GObjectPtr<GInputStream>::adopt(g_memory_input_stream_new_from_bytes(bytes));
+    auto response = GObjectPtr<WebKitURISchemeResponse>::adopt(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(g_bytes_get_size(bytes))));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), content_type);
+    auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Cache-Control", "no-store");
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void respond_text(WebKitURISchemeRequest* request, int status, char const* content_type, std::string text)
+{
+    auto* owned = new std::string(std::move(text));
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+        [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
+    respond(request, status, content_type, bytes);
+}
+
+// Reads the whole request body; one copy, straight into its final buffer.
+std::expected<std::vector<std::byte>, std::string> read_body(WebKitURISchemeRequest* request)
+{
+    std::vector<std::byte> body;
+    auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+    if (!stream)
+        return body;
+    goffset expected = -1;
+    if (auto* headers = webkit_uri_scheme_request_get_http_headers(request))
+        expected = soup_message_headers_get_content_length(headers);
+    body.resize(expected > 0 ? static_cast<size_t>(expected) : 65536);
+    size_t filled = 0;
+    while (true) {
+        g_autoptr(GError) error = nullptr;
+        gssize count = 0;
+        if (filled < body.size()) {
+            count = g_input_stream_read(stream.get(), body.data() + filled, body.size() - filled, nullptr, &error);
+            if (count > 0)
+                filled += static_cast<size_t>(count);
+        } else {
+            // Full: probe for more before growing, so a body of the announced
+            // length is never reallocated.
+            std::byte probe[16384];
+            count = g_input_stream_read(stream.get(), probe, sizeof probe, nullptr, &error);
+            if (count > 0) {
+                body.insert(body.end(), probe, probe + count);
+                filled = body.size();
+            }
+        }
+        if (count < 0)
+            return std::unexpected(std::string("cannot read the request body: ") + (error ? error->message : "unknown error"));
+        if (count == 0)
+            break;
+    }
+    body.resize(filled);
+    return body;
+}
+
+}
+
+void UriSchemeHandler::handle(WebKitURISchemeRequest* request) noexcept
+{
+    try {
+        std::string_view path = webkit_uri_scheme_request_get_path(request) ? webkit_uri_scheme_request_get_path(request) : "/";
+        if (auto end = path.find_first_of("?#"); end != std::string_view::npos)
+            path = path.substr(0, end);
+        std::string_view method = webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request) : "GET";
+
+        if (path.starts_with(invoke_prefix)) {
+            if (method != "POST")
+                return respond_text(request, 405, "text/plain; charset=utf-8", "host commands are called with POST");
+            return serve_invoke(request, path.substr(invoke_prefix.size()));
+        }
+        if (method != "GET" && method != "HEAD")
+            return respond_text(request, 405, "text/plain; charset=utf-8", "method not allowed");
+        serve_asset(request, path);
+    } catch (std::exception const& error) {
+        respond_text(request, 500, "text/plain; charset=utf-8", std::string("internal error: ") + error.what());
+    } catch (...) {
+        respond_text(request, 500, "text/plain; charset=utf-8", "internal error");
+    }
+}
+
+void UriSchemeHandler::serve_asset(WebKitURISchemeRequest* request, std::string_view path)
+{
+    auto asset = m_assets ? m_assets(path) : std::nullopt;
+    if (!asset)
+        return respond_text(request, 404, "text/plain; charset=utf-8", "not found");
+    auto* owned = new Asset(std::move(*asset));
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(owned->bytes.data(), owned->bytes.size(),
+        [](gpointer data) { delete static_cast<Asset*>(data); }, owned);
+    respond(request, 200, owned->content_type.c_str(), bytes);
+}
+
+void UriSchemeHandler::serve_invoke(WebKitURISchemeRequest* request, std::string_view command)
+{
+    InvokeCall call;
+    call.command = command;
+    if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
+        char const* kind = soup_message_headers_get_one(headers, "Barsmith-Payload");
+        call.raw = kind && std::string_view(kind) == "raw";
+        if (char const* extra = soup_message_headers_get_one(headers, "Barsmith-Headers"))
+            call.headers = extra;
+    }
+    auto body = read_body(request);
+    if (!body)
+        return respond_text(request, 400, "text/plain; charset=utf-8", body.error());
+    call.body = std::move(*body);
+
+    if (!m_invoke)
+        return respond_text(request, 503, "text/plain; charset=utf-8", "the host is not ready");
+    InvokeResult result = m_invoke(call);
+    if (result.ok)
+        return respond_text(request, 200, "application/json", std::move(result.body));
+    respond_text(request, 400, "text/plain; charset=utf-8", std::move(result.body));
+}
+
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shell.hpp"
+
+#include <webkit2/webkit2.h>
+
+namespace barsmith::shell {
+
+// Serves the app scheme: GET of embedded files, POST of bridge calls under
+// "/__invoke/<command>".
+class UriSchemeHandler {
+public:
+    explicit UriSchemeHandler(std::function<std::optional<Asset>(std::string_view)> assets) : m_assets(std::move(assets)) { }
+
+    void set_invoke_handler(std::function<InvokeResult(const InvokeCall&)> handler) { m_invoke = std::move(handler); }
+    void handle(WebKitURISchemeRequest*) noexcept;
+
+private:
+    void serve_asset(WebKitURISchemeRequest*, std::string_view path);
+    void serve_invoke(WebKitURISchemeRequest*, std::string_view command);
+
+    std::function<std::optional<Asset>(std::string_view)> m_assets;
+    std::function<InvokeResult(const InvokeCall&)> m_invoke;
+};
+
+}

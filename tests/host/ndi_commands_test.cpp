@@ -1,0 +1,66 @@
+// The NDI commands through dispatch, against the fake NDI runtime: checks
+// that the named arguments, the id header and the body reach the runtime in
+// the right places.
+
+#include "dispatch.hpp"
+#include "fake_runtime_probe.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace barsmith;
+
+namespace {
+
+std::string reply_text(const Reply& reply)
+{
+    return reply ? json::encode(*reply) : reply.error();
+}
+
+Reply named(std::string_view command, std::string_view args)
+{
+    CommandEnv env;
+    return dispatch(CommandRequest { command, *json::parse(args), {} }, env);
+}
+
+Reply frame(std::string_view id, std::span<const std::byte> body)
+{
+    CommandEnv env;
+    return dispatch(CommandRequest { "ndi_frame", body, { { "id", std::string(id) } } }, env);
+}
+
+TEST(NdiCommands, ArgumentsReachTheRuntimeInTheirPlaces)
+{
+    fake_ndi::clear_environment();
+    fake_ndi::set_environment("NDILIB_REDIST_FOLDER", fake_ndi::kGoodFolder);
+    EXPECT_EQ(reply_text(named("ndi_status", "{}")), R"("ok")");
+
+    EXPECT_EQ(reply_text(named("ndi_start", R"({"id":"scr-1-2","name":"BARSMITH - OUT S/L","width":4,"height":2,"fpsN":30000,"fpsD":1001})")), "null");
+    std::vector<std::byte> pixels(33);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = std::byte(i * 7);
+    EXPECT_EQ(reply_text(frame("scr-1-2", std::span(pixels).first(31))), "short frame");
+    EXPECT_EQ(reply_text(frame("scr-1-2", pixels)), "null");
+    EXPECT_EQ(reply_text(frame("scr-9", pixels)), "unknown NDI sender");
+    EXPECT_EQ(reply_text(named("ndi_start", R"({"id":"out-1","name":"abc\u0000def","width":4,"height":2,"fpsN":25,"fpsD":0})")),
+        "nul byte found in provided data at position: 3");
+    EXPECT_EQ(reply_text(named("ndi_stop", R"({"id":"scr-1-2"})")), "null");
+    EXPECT_EQ(reply_text(frame("scr-1-2", pixels)), "unknown NDI sender");
+
+    auto probe = fake_ndi::Probe::attach(fake_ndi::library_in(fake_ndi::kGoodFolder));
+    ASSERT_TRUE(probe);
+    auto events = probe->events();
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0].kind, kFakeNdiCreate);
+    EXPECT_STREQ(events[0].name, "BARSMITH - OUT S/L");
+    EXPECT_EQ(events[1].kind, kFakeNdiSend);
+    EXPECT_EQ(events[1].frame.x_resolution, 4);
+    EXPECT_EQ(events[1].frame.y_resolution, 2);
+    EXPECT_EQ(events[1].frame.frame_rate_n, 30000);
+    EXPECT_EQ(events[1].frame.frame_rate_d, 1001);
+    EXPECT_EQ(events[1].frame_bytes, 32u);
+    EXPECT_EQ(events[1].frame_digest, fake_ndi_digest(reinterpret_cast<const std::uint8_t*>(pixels.data()), 32));
+    EXPECT_EQ(events[2].kind, kFakeNdiDestroy);
+    EXPECT_EQ(events[2].instance, events[0].instance);
+}
+
+}
