@@ -5,8 +5,15 @@
 //   FAKE_NDI_INIT_FAILS     NDIlib_initialize always returns false
 //   FAKE_NDI_NO_SEND_VIDEO  NDIlib_send_send_video_v2 is not exported
 // Environment, read at initialise time:
-//   BARSMITH_FAKE_NDI_TRAIL   a file to which each initialise appends the tag and a line feed
+//   BARSMITH_FAKE_NDI_TRAIL   a file to which every call appends one line, so a
+//                             test in another process can follow it:
+//                               <variant tag>                   NDIlib_initialize
+//                               create <n> <name>               NDIlib_send_create
+//                               destroy <n>                     NDIlib_send_destroy
+//                               send <n> <w>x<h> <fpsN>/<fpsD> <stride> <fnv1a-64 hex>
 //   BARSMITH_FAKE_NDI_REFUSE  when set and not empty, NDIlib_initialize returns false
+//   BARSMITH_FAKE_NDI_QUIET   when set and not empty, only the counters are kept
+//                             (no event list, no digest): for benchmarks
 
 #include "fake_ndi_record.hpp"
 
@@ -16,6 +23,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #define FAKE_NDI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -40,15 +48,48 @@ std::atomic<int> g_busy;
 std::atomic<bool> g_recording { true };
 std::atomic<bool> g_create_fails { false };
 
+std::atomic<bool> g_quiet { false };
+
 std::mutex g_events_mutex;
 std::vector<FakeNdiEvent> g_events;
+std::string g_trail_path; // written once, by NDIlib_initialize
+
+void append_to_trail(const std::string& line)
+{
+    if (g_trail_path.empty())
+        return;
+    if (std::FILE* file = std::fopen(g_trail_path.c_str(), "a")) {
+        std::fputs((line + "\n").c_str(), file);
+        std::fclose(file);
+    }
+}
 
 void record(const FakeNdiEvent& event)
 {
-    if (!g_recording.load(std::memory_order_relaxed))
+    if (!g_recording.load(std::memory_order_relaxed) || g_quiet.load(std::memory_order_relaxed))
         return;
     std::lock_guard lock(g_events_mutex);
     g_events.push_back(event);
+    if (g_trail_path.empty())
+        return;
+    const std::string instance = std::to_string(event.instance);
+    switch (event.kind) {
+    case kFakeNdiCreate:
+        append_to_trail("create " + instance + " " + event.name);
+        break;
+    case kFakeNdiDestroy:
+        append_to_trail("destroy " + instance);
+        break;
+    case kFakeNdiSend: {
+        const NdiVideoFrameV2& frame = event.frame;
+        char digest[17];
+        std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(event.frame_digest));
+        append_to_trail("send " + instance + " " + std::to_string(frame.x_resolution) + "x"
+            + std::to_string(frame.y_resolution) + " " + std::to_string(frame.frame_rate_n) + "/"
+            + std::to_string(frame.frame_rate_d) + " " + std::to_string(frame.line_stride_in_bytes) + " " + digest);
+        break;
+    }
+    }
 }
 
 // Sends and destroys must reach the runtime one at a time.
@@ -76,12 +117,11 @@ bool is_live(void* instance)
 FAKE_NDI_EXPORT bool NDIlib_initialize()
 {
     g_initialize_calls.fetch_add(1);
-    if (const char* trail = std::getenv("BARSMITH_FAKE_NDI_TRAIL"); trail != nullptr && *trail != '\0') {
-        if (std::FILE* file = std::fopen(trail, "a")) {
-            std::fputs(FAKE_NDI_VARIANT "\n", file);
-            std::fclose(file);
-        }
-    }
+    const char* trail = std::getenv("BARSMITH_FAKE_NDI_TRAIL");
+    g_trail_path = trail != nullptr ? trail : "";
+    append_to_trail(FAKE_NDI_VARIANT);
+    const char* quiet = std::getenv("BARSMITH_FAKE_NDI_QUIET");
+    g_quiet.store(quiet != nullptr && *quiet != '\0');
 #ifdef FAKE_NDI_INIT_FAILS
     return false;
 #else
@@ -136,7 +176,7 @@ FAKE_NDI_EXPORT void NDIlib_send_send_video_v2(void* instance, const NdiVideoFra
     event.instance = static_cast<FakeInstance*>(instance)->id;
     event.frame = *frame;
     // Read every byte the descriptor promises, as the real runtime would.
-    if (frame->data != nullptr && frame->line_stride_in_bytes > 0 && frame->y_resolution > 0) {
+    if (!g_quiet.load(std::memory_order_relaxed) && frame->data != nullptr && frame->line_stride_in_bytes > 0 && frame->y_resolution > 0) {
         event.frame_bytes = std::uint64_t(frame->line_stride_in_bytes) * std::uint64_t(frame->y_resolution);
         event.frame_digest = fake_ndi_digest(frame->data, event.frame_bytes);
     }

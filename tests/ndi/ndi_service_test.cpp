@@ -6,8 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <numeric>
+
+#include <unistd.h>
 
 namespace {
 
@@ -279,6 +282,30 @@ TEST_F(NdiService, EachSenderKeepsItsOwnSizeAndInstance)
     ASSERT_EQ(reply_text(ndi_frame("out-1", pixels(16))), "null");
     EXPECT_EQ(last_send()->instance, 1u);
     EXPECT_EQ(last_send()->frame.line_stride_in_bytes, 8);
+}
+
+// Another process (the desktop host under test) can follow the runtime only
+// through the fake's trail file.
+TEST(NdiFakeTrail, FollowsEveryCall)
+{
+    fake_ndi::clear_environment();
+    fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::kGoodFolder);
+    const std::string trail = ::testing::TempDir() + "barsmith-ndi-trail-" + std::to_string(::getpid());
+    std::remove(trail.c_str());
+    fake_ndi::set_environment("BARSMITH_FAKE_NDI_TRAIL", trail);
+
+    ASSERT_EQ(reply_text(ndi_start("out-1", "BARSMITH - OUTPUT 1", 4, 2, 30, 0)), "null");
+    const std::vector<std::byte> body = pixels(32);
+    ASSERT_EQ(reply_text(ndi_frame("out-1", body)), "null");
+    ndi_stop("out-1");
+
+    char digest[17];
+    std::snprintf(digest, sizeof digest, "%016llx",
+        static_cast<unsigned long long>(fake_ndi_digest(reinterpret_cast<const std::uint8_t*>(body.data()), 32)));
+    EXPECT_EQ(fake_ndi::read_lines(trail),
+        (std::vector<std::string> { "good", "create 1 BARSMITH - OUTPUT 1", "send 1 4x2 30/1 16 " + std::string(digest),
+            "destroy 1" }));
+    std::remove(trail.c_str());
 }
 
 } // namespace
