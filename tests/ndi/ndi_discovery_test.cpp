@@ -94,9 +94,14 @@ TEST(NdiUnicode, WideValidity)
 
 enum class Folder { Unset, EmptyValue, NoLibrary, Garbage, Good, GoodWithSlash, InitFails, NoSend };
 
+fs::path scratch_root()
+{
+    return fs::path(::testing::TempDir()) / ("barsmith-ndi-" + std::to_string(::getpid()));
+}
+
 std::string scratch_folder(const char* name)
 {
-    const fs::path folder = fs::path(::testing::TempDir()) / ("barsmith-ndi-" + std::to_string(::getpid())) / name;
+    const fs::path folder = scratch_root() / name;
     fs::create_directories(folder);
     return folder.string();
 }
@@ -162,7 +167,16 @@ struct DiscoveryCase {
 
 void PrintTo(const DiscoveryCase& c, std::ostream* os) { *os << c.label; }
 
-class Discovery : public ::testing::TestWithParam<DiscoveryCase> { };
+class Discovery : public ::testing::TestWithParam<DiscoveryCase> {
+protected:
+    void TearDown() override { fs::remove_all(scratch_root()); }
+};
+
+// Discovery tests that are not parameterised.
+class NdiDiscovery : public ::testing::Test {
+protected:
+    void TearDown() override { fs::remove_all(scratch_root()); }
+};
 
 TEST_P(Discovery, LoadsFirstUsableCandidateAndFreesTheRest)
 {
@@ -202,7 +216,7 @@ INSTANTIATE_TEST_SUITE_P(Ndi, Discovery,
             {}, std::nullopt }),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(NdiDiscovery, AbsentRuntimeIsNotSearchedAgain)
+TEST_F(NdiDiscovery, AbsentRuntimeIsNotSearchedAgain)
 {
     if (runtime_installed_on_machine())
         GTEST_SKIP() << "an NDI runtime is installed on this machine";
@@ -223,7 +237,7 @@ TEST(NdiDiscovery, AbsentRuntimeIsNotSearchedAgain)
     EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::kGoodFolder)));
 }
 
-TEST(NdiDiscovery, ConcurrentFirstCallersShareOneLoad)
+TEST_F(NdiDiscovery, ConcurrentFirstCallersShareOneLoad)
 {
     const std::string trail = prepare_environment(F::Unset, F::Good, F::Unset);
     std::vector<std::string_view> replies(8);
@@ -237,7 +251,7 @@ TEST(NdiDiscovery, ConcurrentFirstCallersShareOneLoad)
     EXPECT_EQ(fake_ndi::read_lines(trail), std::vector<std::string> { "good" });
 }
 
-TEST(NdiDiscovery, FirstCommandOfAnyKindLoadsTheRuntime)
+TEST_F(NdiDiscovery, FirstCommandOfAnyKindLoadsTheRuntime)
 {
     const std::string trail = prepare_environment(F::Unset, F::Good, F::Unset);
     const std::byte pixels[4] {};
