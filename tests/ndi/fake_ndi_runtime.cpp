@@ -47,7 +47,6 @@ std::atomic<std::uint64_t> g_bad_instance_uses;
 std::atomic<int> g_busy;
 std::atomic<bool> g_recording { true };
 std::atomic<bool> g_create_fails { false };
-
 std::atomic<bool> g_quiet { false };
 
 std::mutex g_events_mutex;
