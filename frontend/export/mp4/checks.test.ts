@@ -39,6 +39,16 @@ describe('options', () => {
     expect(() => newWriter({ video: { codec: 'avc', width: 640, height: 360, frameRate: 25, ...video } })).toThrow(message);
   });
 
+  it.each<[Partial<Mp4WriterOptions>, string]>([
+    [{ video: { codec: 'vp9' as 'avc', width: 640, height: 360, frameRate: 25 } }, 'Unsupported video codec: vp9.'],
+    [{ audio: { codec: 'opus' as 'aac', sampleRate: 48000, numberOfChannels: 1 } }, 'Unsupported audio codec: opus.'],
+    [{ fastStart: 'fragmented' as 'in-memory' }, 'Unsupported fastStart: fragmented.'],
+    [{ firstTimestampBehavior: 'offset' as 'strict' }, 'Unsupported firstTimestampBehavior: offset.'],
+    [{ audio: { codec: 'aac', sampleRate: 44100.5, numberOfChannels: 1 } }, 'Invalid audio sample rate: 44100.5. Must be a positive integer.'],
+  ])('refuses options it cannot honour: %o', (options, message) => {
+    expect(() => newWriter(options)).toThrow(message);
+  });
+
   it('checks width before height before frame rate', () => {
     expect(() => newWriter({ video: { codec: 'avc', width: 0, height: 0, frameRate: 0 } })).toThrow('video width');
     expect(() => newWriter({ video: { codec: 'avc', width: 2, height: 0, frameRate: 0 } })).toThrow('video height');

@@ -78,6 +78,13 @@ export class Mp4Writer {
 
   constructor(options: Mp4WriterOptions) {
     const { video, audio } = options;
+    // The file layout below is for H.264 + AAC built in memory; anything else would come out wrong.
+    if (video.codec !== 'avc') throw new TypeError(`Unsupported video codec: ${video.codec}. Only "avc" is supported.`);
+    if (audio && audio.codec !== 'aac') throw new TypeError(`Unsupported audio codec: ${audio.codec}. Only "aac" is supported.`);
+    if (options.fastStart !== 'in-memory') throw new TypeError(`Unsupported fastStart: ${options.fastStart}. Only "in-memory" is supported.`);
+    if ((options.firstTimestampBehavior ?? 'strict') !== 'strict') {
+      throw new TypeError(`Unsupported firstTimestampBehavior: ${options.firstTimestampBehavior}. Only "strict" is supported.`);
+    }
     checkPositiveInteger('video width', video.width, maxDimension);
     checkPositiveInteger('video height', video.height, maxDimension);
     checkPositiveInteger('video frame rate', video.frameRate);
