@@ -172,6 +172,13 @@ describe('hitbox list and state', () => {
     expect(hitboxes.map((h) => h.key)).toEqual(['counter']);
   });
 
+  it('treats missing or null options as none', () => {
+    const ctx = new RecordingContext();
+    expect(() => renderCard(ctx.asSurface(), makeCard(), 0, null as never)).not.toThrow();
+    expect(() => renderCard(ctx.asSurface(), makeCard(), 0)).not.toThrow();
+    expect(log.filter((l) => l.name === 'overlays').map((l) => l.args[4])).toEqual([{}, {}]);
+  });
+
   it('passes the options through to the overlays', () => {
     const options = { showSelection: true, selectedId: 4 };
     const ctx = new RecordingContext();

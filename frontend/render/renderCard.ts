@@ -55,7 +55,9 @@ export function renderCard(s: Surface, input: Card, time: number, options: Rende
   const fg = card.fgColor, accent = card.accentColor;
   const bgc = backgroundOf(card);
   const t = wrapTime(time, card.duration);
-  const hitboxes = options.hitboxes;
+  // Plain-script callers may pass null for "no options".
+  const opts: RenderOptions = options ?? {};
+  const hitboxes = Array.isArray(opts.hitboxes) ? opts.hitboxes : undefined;
   if (hitboxes) hitboxes.length = 0;
 
   setActiveHitboxes(hitboxes);
@@ -95,7 +97,7 @@ export function renderCard(s: Surface, input: Card, time: number, options: Rende
     if (card.showSafe) drawSafeAreas(s, W, H, M, fg, accent);
     if (card.showInfo) drawInfo(s, card, W, H, M, fg, bgc, anchorOf(card, 'info', 0.5, 0.915));
     if (card.title !== '') drawTitle(s, card, W, H, M, fg, bgc, anchorOf(card, 'title', 0.5, 0.078));
-    drawOverlays(s, card, W, H, options, accent);
+    drawOverlays(s, card, W, H, opts, accent);
     if (card.animation !== 'none') drawAnimation(s, card, W, H, M, t, fg, accent);
     if (card.syncFlash) drawSyncFlash(s, card, W, H, t);
   } finally {
