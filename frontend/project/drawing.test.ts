@@ -61,6 +61,15 @@ describe('drawOutputMap', () => {
     expect(rc.depth).toBe(0);
   });
 
+  it('leaves out ground and hatch only where the cards hide them completely', () => {
+    const halves = [screen(2, 0, 0, 960, 1080), screen(3, 960, 0, 960, 1080)];
+    const covered = drawMap(outputWith(1920, 1080, halves));
+    expect(covered.paths.filter((p) => p.op === 'stroke')).toEqual([]);
+    expect(covered.ops('fillRect').filter((c) => c.state.clipCount === 0 && c.args[2] === 1920)).toEqual([]);
+    const gap = drawMap(outputWith(1920, 1080, [halves[0]!, screen(3, 961, 0, 959, 1080)]));
+    expect(gap.paths.filter((p) => p.op === 'stroke')[0]!.state.strokeStyle).toBe('rgba(255,255,255,0.07)');
+  });
+
   it('uses a 24 px hatch step on small outputs', () => {
     const hatch = drawMap(outputWith(320, 240, [])).paths.find((p) => p.op === 'stroke')!;
     expect(hatch.segments[2]).toEqual({ op: 'moveTo', args: [-216, 0] });

@@ -5,6 +5,7 @@ import { renderCard, wrapTime } from '../render/renderCard';
 import { monoStack, sansStack } from '../render/shared';
 import type { Surface } from '../render/surface';
 import { drawAnimation } from '../render/timed/animation';
+import { cardsCoverOutput } from './coverage';
 import { deriveSurfaceCard, num, type OutputRecord, type ScreenRecord, type State } from './record';
 
 /** A hit box of the map or canvas: "screen-move-<id>", "screen-resize-<id>" or "output-move-<id>". */
@@ -127,9 +128,11 @@ export function drawOutputMap(s: Surface, state: State, output: OutputRecord, t:
   const k = handleSize(m);
 
   s.save();
-  s.fillStyle = '#000000';
-  s.fillRect(0, 0, W, H);
-  drawHatch(s, W, H, m);
+  if (!cardsCoverOutput(output, W, H)) {
+    s.fillStyle = '#000000';
+    s.fillRect(0, 0, W, H);
+    drawHatch(s, W, H, m);
+  }
   if (!screens.some(isDrawable)) drawEmptyMessage(s, output, W, H, m);
 
   for (const screen of screens) {

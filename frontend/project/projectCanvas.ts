@@ -2,6 +2,7 @@
 // canvas, each with a frame and a name tab.
 import { sansStack } from '../render/shared';
 import type { Surface } from '../render/surface';
+import { outputsCoverCanvas } from './coverage';
 import { drawOutputMap, type MapHitbox } from './outputMap';
 import { num, type State } from './record';
 
@@ -38,8 +39,10 @@ export function drawProjectCanvas(s: Surface, state: State, t: number, options: 
   const selected = options.selectedOutputId;
 
   s.save();
-  s.fillStyle = '#131313';
-  s.fillRect(0, 0, CW, CH);
+  if (!outputsCoverCanvas(state, CW, CH)) {
+    s.fillStyle = '#131313';
+    s.fillRect(0, 0, CW, CH);
+  }
   for (const output of state.project.outputs) {
     const ox = num(output.px), oy = num(output.py);
     const width = num(output.width), height = num(output.height);

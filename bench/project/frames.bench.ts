@@ -1,0 +1,110 @@
+// Median milliseconds per frame of the output map and the project canvas,
+// drawn in Debian's headless Chromium through the Vite dev server. Each frame
+// reads back one pixel so the drawing is really rasterised before the clock
+// stops.
+import { chromium } from 'playwright-core';
+import { createServer } from 'vite';
+
+// The flags of the browser tests (e2e/browser.ts).
+const chromiumArgs = [
+  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
+  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+];
+
+interface Case {
+  name: string;
+  /** "cards" draws the surfaces' cards alone, clipped and placed as the map does: the map's own overhead is the difference. */
+  kind: 'map' | 'canvas' | 'cards';
+  outputs: Array<{ width: number; height: number; across: number; down: number }>;
+  preview: boolean;
+}
+
+const cases: Case[] = [
+  { name: 'map 7680×2160, 8 surfaces', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
+  { name: 'the same 8 cards alone (reference)', kind: 'cards', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
+  { name: 'map 7680×2160, 8 surfaces, preview marks', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: true },
+  { name: 'map 1920×1080, 2 surfaces', kind: 'map', outputs: [{ width: 1920, height: 1080, across: 2, down: 1 }], preview: false },
+  {
+    name: 'canvas 3 × 3840×2160, 4 surfaces each', kind: 'canvas', preview: false,
+    outputs: Array.from({ length: 3 }, () => ({ width: 3840, height: 2160, across: 2, down: 2 })),
+  },
+];
+
+const warmup = 5;
+const frames = 40;
+
+async function main(): Promise<void> {
+  const server = await createServer({ configFile: 'vite.config.ts', server: { port: 0, host: '127.0.0.1' }, logLevel: 'error' });
+  await server.listen();
+  const address = server.httpServer?.address();
+  if (!address || typeof address === 'string') throw new Error('dev server has no port');
+  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumArgs });
+  try {
+    const page = await browser.newPage();
+    await page.goto(`http://127.0.0.1:${address.port}/gallery/blank.html`, { waitUntil: 'load' });
+    await page.evaluate(`Promise.all([import('/project/index.ts'), import('/render/index.ts')])
+      .then(([project, render]) => { window.project = project; window.render = render; })`);
+    const rows: Array<[string, string, number, number]> = [];
+    for (const c of cases) {
+      const result = await page.evaluate(({ c, warmup, frames }) => {
+        const { project: m, render: r } = window as unknown as {
+          project: typeof import('../../frontend/project/index');
+          render: typeof import('../../frontend/render/index');
+        };
+        let px = 0;
+        const outputs = c.outputs.map((o, i) => {
+          const w = o.width / o.across, h = o.height / o.down;
+          const screens = Array.from({ length: o.across * o.down }, (_, k) => ({
+            id: 10 * (i + 1) + k, label: `S${k + 1}`, x: (k % o.across) * w, y: Math.floor(k / o.across) * h, w, h,
+            color: '#00e08a', include: true, card: {},
+          }));
+          const output = { id: i + 1, name: `OUTPUT ${i + 1}`, width: o.width, height: o.height, px, py: 0, screens };
+          px += o.width;
+          return output;
+        });
+        const state = m.normalizeState({ project: { outputs } });
+        const [width, height] = c.kind === 'canvas' ? m.projectCanvasSize(state) : [outputs[0]!.width, outputs[0]!.height];
+        const canvas = document.createElement('canvas');
+        canvas.width = width;
+        canvas.height = height;
+        const ctx = canvas.getContext('2d')!;
+        const hitboxes: Array<{ key: string; bbox: number[] }> = [];
+        const options = c.preview ? { showSelection: true, selectedScreenId: 10, hitboxes } : {};
+        const times: number[] = [];
+        for (let f = 0; f < warmup + frames; f += 1) {
+          const t = (f / 25) % state.duration;
+          const start = performance.now();
+          if (c.kind === 'map') m.drawOutputMap(ctx, state, state.project.outputs[0]!, t, options as never);
+          else if (c.kind === 'canvas') m.drawProjectCanvas(ctx, state, t, {});
+          else {
+            for (const screen of state.project.outputs[0]!.screens) {
+              ctx.save();
+              ctx.translate(screen.x, screen.y);
+              ctx.beginPath();
+              ctx.rect(0, 0, screen.w, screen.h);
+              ctx.clip();
+              r.renderCard(ctx, m.deriveSurfaceCard(state, screen), t, {});
+              ctx.restore();
+            }
+          }
+          ctx.getImageData(0, 0, 1, 1);
+          if (f >= warmup) times.push(performance.now() - start);
+        }
+        times.sort((a, b) => a - b);
+        return { size: `${width}×${height}`, median: times[Math.floor(times.length / 2)]!, p90: times[Math.floor(times.length * 0.9)]! };
+      }, { c, warmup, frames });
+      rows.push([c.name, result.size, result.median, result.p90]);
+    }
+    const nameWidth = Math.max(...rows.map((r) => r[0].length));
+    console.log(`${'case'.padEnd(nameWidth)}  ${'drawing'.padEnd(11)}  median ms  p90 ms`);
+    for (const [name, size, median, p90] of rows) {
+      console.log(`${name.padEnd(nameWidth)}  ${size.padEnd(11)}  ${median.toFixed(2).padStart(9)}  ${p90.toFixed(2).padStart(6)}`);
+    }
+    console.log(`(${frames} frames after ${warmup} warm-up frames each; headless Chromium, software rasterisation; target ≤ 16 ms for the 8-surface map)`);
+  } finally {
+    await browser.close();
+    await server.close();
+  }
+}
+
+await main();

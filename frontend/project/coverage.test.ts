@@ -1,0 +1,34 @@
+import { describe, expect, it } from 'vitest';
+import { cardsCoverOutput, outputsCoverCanvas } from './coverage';
+import { defaultCard, makeOutput, type ScreenRecord } from './record';
+
+const rect = (x: number, y: number, w: number, h: number, extra: Partial<ScreenRecord> = {}): ScreenRecord =>
+  ({ id: 2, label: 'S', x, y, w, h, color: '#ffffff', card: defaultCard(), ...extra });
+
+describe('cardsCoverOutput', () => {
+  it.each([
+    ['two halves', [rect(0, 0, 960, 1080), rect(960, 0, 960, 1080)], true],
+    ['one surface larger than the output', [rect(-10, -10, 2000, 1200)], true],
+    ['overlapping quarters', [rect(0, 0, 1000, 600), rect(900, 0, 1020, 600), rect(0, 500, 1920, 580)], true],
+    ['a 4 × 2 grid', Array.from({ length: 8 }, (_, k) => rect((k % 4) * 480, Math.floor(k / 4) * 540, 480, 540)), true],
+    ['no surfaces', [], false],
+    ['a one-pixel gap', [rect(0, 0, 960, 1080), rect(961, 0, 959, 1080)], false],
+    ['a missing corner', [rect(0, 0, 1920, 540), rect(0, 540, 960, 540)], false],
+    ['a rotated half', [rect(0, 0, 960, 1080), rect(960, 0, 960, 1080, { rot: 180 })], false],
+    ['a half at a fractional position', [rect(0, 0, 960.5, 1080), rect(960.5, 0, 959.5, 1080)], false],
+    ['a surface under 8 px in the tiling', [rect(0, 0, 1913, 1080), rect(1913, 0, 7, 1080)], false],
+  ])('%s → %s', (_name, screens, covered) => {
+    expect(cardsCoverOutput({ ...makeOutput(1, 'O'), screens }, 1920, 1080)).toBe(covered);
+  });
+});
+
+describe('outputsCoverCanvas', () => {
+  const at = (px: number, py: number, width: number, height: number) => ({ ...makeOutput(1, 'O'), px, py, width, height });
+  it.each([
+    ['three side by side', [at(0, 0, 3840, 2160), at(3840, 0, 3840, 2160), at(7680, 0, 3840, 2160)], [11520, 2160], true],
+    ['one small output on the minimum canvas', [at(0, 0, 320, 240)], [640, 360], false],
+    ['outputs of different heights', [at(0, 0, 1920, 1080), at(1920, 0, 1280, 720)], [3200, 1080], false],
+  ])('%s → %s', (_name, outputs, [CW, CH], covered) => {
+    expect(outputsCoverCanvas({ project: { outputs } }, CW!, CH!)).toBe(covered);
+  });
+});

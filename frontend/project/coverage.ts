@@ -1,0 +1,50 @@
+// Whether opaque rectangles hide a ground completely, so the ground need not
+// be drawn. Every card starts by filling its whole rectangle with an opaque
+// colour, and every output map paints its whole raster; where unrotated,
+// pixel-aligned ones tile the area beneath, the ground (for a map, a black
+// fill and a full-raster anti-aliased hatch) can never show.
+import { num, type OutputRecord, type ScreenRecord, type State } from './record';
+
+// Cards are drawn at most this large; a bigger surface's card would not fill it.
+const maxCardSide = 8192;
+
+type Edges = readonly [left: number, top: number, right: number, bottom: number];
+
+/** True when the rectangles (left, top, right, bottom) together cover 0,0–W,H. */
+export function rectsCover(rects: readonly Edges[], W: number, H: number): boolean {
+  if (rects.length === 0 || !(W > 0 && H > 0)) return false;
+  // Cut the area at every rectangle edge; each cell must lie inside some rectangle.
+  const cuts = (a: 0 | 1, b: 2 | 3, limit: number) =>
+    [...new Set([0, limit, ...rects.flatMap((r) => [r[a], r[b]])])].filter((v) => v >= 0 && v <= limit).sort((p, q) => p - q);
+  const xs = cuts(0, 2, W), ys = cuts(1, 3, H);
+  for (let i = 0; i + 1 < xs.length; i += 1) {
+    for (let j = 0; j + 1 < ys.length; j += 1) {
+      const x0 = xs[i]!, y0 = ys[j]!, x1 = xs[i + 1]!, y1 = ys[j + 1]!;
+      if (!rects.some((r) => r[0] <= x0 && r[1] <= y0 && r[2] >= x1 && r[3] >= y1)) return false;
+    }
+  }
+  return true;
+}
+
+function integerEdges(x: unknown, y: unknown, w: unknown, h: unknown): Edges | undefined {
+  const v = [x, y, w, h].map((n) => num(n, NaN)) as [number, number, number, number];
+  return v.every(Number.isInteger) ? [v[0], v[1], v[0] + v[2], v[1] + v[3]] : undefined;
+}
+
+function screenEdges(screen: ScreenRecord): Edges | undefined {
+  const w = num(screen.w), h = num(screen.h);
+  if (num(screen.rot) !== 0 || !(w >= 8 && h >= 8 && w <= maxCardSide && h <= maxCardSide)) return undefined;
+  return integerEdges(screen.x, screen.y, screen.w, screen.h);
+}
+
+/** True when the unrotated, pixel-aligned surfaces' cards cover the whole W × H output. */
+export function cardsCoverOutput(output: OutputRecord, W: number, H: number): boolean {
+  const screens = Array.isArray(output.screens) ? output.screens : [];
+  return rectsCover(screens.map(screenEdges).filter((e) => e !== undefined), W, H);
+}
+
+/** True when pixel-aligned outputs cover the whole CW × CH project canvas. */
+export function outputsCoverCanvas(state: Pick<State, 'project'>, CW: number, CH: number): boolean {
+  const edges = state.project.outputs.map((o) => integerEdges(o.px, o.py, o.width, o.height));
+  return rectsCover(edges.filter((e) => e !== undefined), CW, CH);
+}
