@@ -1,6 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { MemoryTarget, MemoryWriter } from './buffer';
 import { box, measureBox, type Box } from './box';
+import { Fields } from './fields';
 import { hex } from './testing/readBoxes';
 
 function written(build: (writer: MemoryWriter) => void): Uint8Array {
@@ -46,5 +47,22 @@ describe('MemoryWriter', () => {
 
   it('refuses a box too large for a 32-bit size', () => {
     expect(() => written((writer) => writer.writeBox({ type: 'mdat', size: 2 ** 32 }))).toThrow(RangeError);
+  });
+});
+
+describe('Fields', () => {
+  it('keeps every field when it grows from a tiny capacity', () => {
+    const fields = new Fields(1).u8(1).u16(0x0203).u24(0x040506).u32(0x0708090a).u64(2 ** 32 + 11).ascii('mp4a').zeros(2).raw(new Uint8Array([0xee, 0xff]));
+    expect(hex(fields.finish())).toBe('01 0203 040506 0708090a 000000010000000b 6d703461 0000 eeff'.replace(/\s/g, ''));
+  });
+
+  it.each<[string, (fields: Fields) => void]>([
+    ['u8 256', (f) => f.u8(256)],
+    ['u16 -1', (f) => f.u16(-1)],
+    ['u32 2^32', (f) => f.u32(2 ** 32)],
+    ['u32 1.5', (f) => f.u32(1.5)],
+    ['u64 NaN', (f) => f.u64(Number.NaN)],
+  ])('refuses a value that does not fit: %s', (_, write) => {
+    expect(() => write(new Fields())).toThrow(RangeError);
   });
 });

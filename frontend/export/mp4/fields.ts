@@ -36,13 +36,15 @@ export class Fields {
 
   u8(value: number): this {
     checkUint(value, 8);
-    this.view.setUint8(this.room(1), value);
+    const at = this.room(1); // may replace the buffer and view
+    this.view.setUint8(at, value);
     return this;
   }
 
   u16(value: number): this {
     checkUint(value, 16);
-    this.view.setUint16(this.room(2), value);
+    const at = this.room(2);
+    this.view.setUint16(at, value);
     return this;
   }
 
@@ -56,7 +58,8 @@ export class Fields {
 
   u32(value: number): this {
     checkUint(value, 32);
-    this.view.setUint32(this.room(4), value);
+    const at = this.room(4);
+    this.view.setUint32(at, value);
     return this;
   }
 
@@ -96,7 +99,8 @@ export class Fields {
   }
 
   raw(data: Uint8Array): this {
-    this.bytes.set(data, this.room(data.length));
+    const at = this.room(data.length);
+    this.bytes.set(data, at);
     return this;
   }
 
