@@ -90,6 +90,33 @@ describe('output map in Chromium', () => {
     ]);
   });
 
+  it('paints every pixel itself where the cards tile the output, so no ground is needed', async () => {
+    const differing = await page.evaluate(() => {
+      const m = window.project;
+      const state = m.normalizeState({ project: { outputs: [{ id: 1, width: 641, height: 361 }] } });
+      const output = state.project.outputs[0]!;
+      m.addScreen(output);
+      m.addScreen(output)!.card.pattern = 'led';
+      const draw = (junk: boolean) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = 641;
+        canvas.height = 361;
+        const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+        if (junk) {
+          ctx.fillStyle = '#ff00ff';
+          ctx.fillRect(0, 0, 641, 361);
+        }
+        m.drawOutputMap(ctx, state, output, 1, {});
+        return ctx.getImageData(0, 0, 641, 361).data;
+      };
+      const [clean, overJunk] = [draw(false), draw(true)];
+      let count = 0;
+      for (let i = 0; i < clean.length; i += 1) if (clean[i] !== overJunk[i]) count += 1;
+      return count;
+    });
+    expect(differing).toBe(0);
+  });
+
   it('draws the project canvas with outputs at their positions and the selected frame dashed', async () => {
     const pixels = await page.evaluate(() => {
       const m = window.project;
