@@ -149,9 +149,11 @@ export class Mp4Writer {
   finalize(): void {
     if (this.finished) throw new Error('Cannot finalize a muxer more than once.');
     // Without the AVC decoder configuration no player can decode the track.
-    if (!this.videoTrack.info.decoderConfig?.description) {
+    if (!this.videoTrack.info.decoderConfig?.description?.length) {
       throw new Error('Cannot finalize: the video track has no decoder configuration (no key frame with a description was added).');
     }
+    // From here on the chunks are being consumed: a failure below cannot be retried.
+    this.finished = true;
     const tracks = this.audioTrack ? [this.videoTrack, this.audioTrack] : [this.videoTrack];
     for (const track of tracks) {
       const closed = track.closeCurrentChunk();
@@ -172,6 +174,5 @@ export class Mp4Writer {
       }
     }
     writer.finish(this.target);
-    this.finished = true;
   }
 }
