@@ -9,27 +9,29 @@
 
 #ifdef BARSMITH_TEST_HOOKS
 #    include <cstdlib>
+#    include <fstream>
 #endif
 
 namespace {
 
 #ifdef BARSMITH_TEST_HOOKS
-// Test builds only: answers the save dialog from BARSMITH_TEST_SAVE_PATH
-// (empty means cancel) so desktop tests need not drive the GTK dialog.
-class EnvironmentSaveDialog final : public barsmith::shell::SaveDialog {
+// Test builds only: answers the save dialog from the file named by
+// BARSMITH_TEST_SAVE_ANSWER (its content is the chosen path; a missing or
+// empty file means cancel) and appends each suggested name to the file named
+// by BARSMITH_TEST_SAVE_LOG, so desktop tests need not drive the GTK dialog.
+class TestSaveDialog final : public barsmith::shell::SaveDialog {
 public:
     std::expected<std::optional<std::filesystem::path>, std::string> choose_save_path(std::string_view suggested_name) override
     {
         if (char const* log = std::getenv("BARSMITH_TEST_SAVE_LOG")) {
-            if (FILE* file = std::fopen(log, "a")) {
-                std::fprintf(file, "%.*s\n", static_cast<int>(suggested_name.size()), suggested_name.data());
-                std::fclose(file);
-            }
+            std::ofstream(log, std::ios::app) << suggested_name << '\n';
         }
-        char const* path = std::getenv("BARSMITH_TEST_SAVE_PATH");
-        if (!path || !*path)
+        std::string answer;
+        if (char const* answer_file = std::getenv("BARSMITH_TEST_SAVE_ANSWER"))
+            std::getline(std::ifstream(answer_file), answer);
+        if (answer.empty())
             return std::optional<std::filesystem::path>();
-        return std::optional<std::filesystem::path>(path);
+        return std::optional<std::filesystem::path>(answer);
     }
 };
 #endif
@@ -58,8 +60,8 @@ int main(int argc, char** argv)
     env.save_dialog = &(*shell)->save_dialog();
     env.temp_dir = barsmith::platform_temp_dir;
 #ifdef BARSMITH_TEST_HOOKS
-    EnvironmentSaveDialog test_dialog;
-    if (std::getenv("BARSMITH_TEST_SAVE_PATH"))
+    TestSaveDialog test_dialog;
+    if (std::getenv("BARSMITH_TEST_SAVE_ANSWER"))
         env.save_dialog = &test_dialog;
 #endif
 

@@ -18,6 +18,8 @@ void respond(WebKitURISchemeRequest* request, int status, char const* content_ty
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), content_type);
     auto* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    // Set here as well: the fetch API sees only these headers.
+    soup_message_headers_append(headers, "Content-Type", content_type);
     soup_message_headers_append(headers, "Cache-Control", "no-store");
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);
     webkit_uri_scheme_request_finish_with_response(request, response.get());

@@ -1,0 +1,123 @@
+// Starts the real Barsmith binary through WebKitWebDriver and hands tests a
+// selenium-webdriver session on its window.
+
+import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
+import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { createServer } from 'node:net';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { Builder, Capabilities, type WebDriver } from 'selenium-webdriver';
+
+export const repoRoot = resolve(import.meta.dirname, '..');
+// The test build answers the save dialog from a file instead of opening it.
+export const appBinary = process.env.BARSMITH_BINARY ?? join(repoRoot, 'build', 'barsmith-e2e');
+export const fakeNdiFolder = join(repoRoot, 'build', 'tests', 'ndi', 'fake_runtime');
+
+export interface DesktopApp {
+  driver: WebDriver;
+  /** Private folder of this app instance: temp dir, data home, save answers. */
+  dir: string;
+  /** Evaluates an async function body in the page; `done(value)` is the last argument. */
+  run<T>(body: string, ...args: unknown[]): Promise<T>;
+  quit(): Promise<void>;
+}
+
+function freePort(): Promise<number> {
+  return new Promise((resolvePort, reject) => {
+    const server = createServer();
+    server.on('error', reject);
+    server.listen(0, '127.0.0.1', () => {
+      const address = server.address();
+      const port = typeof address === 'object' && address ? address.port : 0;
+      server.close(() => resolvePort(port));
+    });
+  });
+}
+
+async function waitForDriver(port: number, driverProcess: ChildProcess): Promise<void> {
+  const deadline = Date.now() + 15_000;
+  while (Date.now() < deadline) {
+    if (driverProcess.exitCode !== null) throw new Error(`WebKitWebDriver exited with ${driverProcess.exitCode}`);
+    try {
+      const response = await fetch(`http://127.0.0.1:${port}/status`);
+      if (response.ok) return;
+    } catch {
+      // not listening yet
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  throw new Error('WebKitWebDriver did not start');
+}
+
+export interface LaunchOptions {
+  /** Extra environment for the app (e.g. NDILIB_REDIST_FOLDER). */
+  env?: Record<string, string>;
+}
+
+export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp> {
+  if (!existsSync(appBinary)) throw new Error(`${appBinary} is missing: build the host first (make build)`);
+  if (!process.env.DISPLAY) throw new Error('no DISPLAY: run these tests through e2e-desktop/run.sh');
+  const dir = mkdtempSync(join(tmpdir(), 'barsmith-desktop-'));
+  const port = await freePort();
+  // The app inherits the driver's environment.
+  const env: Record<string, string> = {
+    ...(process.env as Record<string, string>),
+    GSETTINGS_BACKEND: 'memory',
+    TMPDIR: dir,
+    XDG_DATA_HOME: join(dir, 'data'),
+    XDG_CACHE_HOME: join(dir, 'cache'),
+    BARSMITH_TEST_SAVE_ANSWER: join(dir, 'save-answer'),
+    BARSMITH_TEST_SAVE_LOG: join(dir, 'save-log'),
+    ...options.env,
+  };
+  for (const name of ['NDILIB_REDIST_FOLDER', 'NDI_RUNTIME_DIR_V6', 'NDI_RUNTIME_DIR_V5']) {
+    if (!options.env?.[name]) delete env[name];
+  }
+  const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: 'ignore' });
+  try {
+    await waitForDriver(port, driverProcess);
+    const capabilities = new Capabilities({
+      browserName: 'Barsmith',
+      'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
+    });
+    const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+    await driver.manage().setTimeouts({ script: 30_000 });
+    const app: DesktopApp = {
+      driver,
+      dir,
+      run: <T>(body: string, ...args: unknown[]) =>
+        driver.executeAsyncScript<T>(`const done = arguments[arguments.length - 1]; (async () => { ${body} })().then(done, (e) => done({ rejected: String(e) }));`, ...args),
+      quit: async () => {
+        try {
+          await driver.quit();
+        } finally {
+          driverProcess.kill();
+          rmSync(dir, { recursive: true, force: true });
+        }
+      },
+    };
+    return app;
+  } catch (error) {
+    driverProcess.kill();
+    rmSync(dir, { recursive: true, force: true });
+    throw error;
+  }
+}
+
+/** The X window of the app: its title and inner size, as the X server sees them. */
+export function appWindow(title = 'Barsmith'): { title: string; width: number; height: number } | undefined {
+  let ids: string[];
+  try {
+    ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { encoding: 'utf8' }).trim().split('\n');
+  } catch {
+    return undefined;
+  }
+  for (const id of ids.filter(Boolean)) {
+    const geometry = execFileSync('xdotool', ['getwindowgeometry', '--shell', id], { encoding: 'utf8' });
+    const width = Number(/WIDTH=(\d+)/.exec(geometry)?.[1]);
+    const height = Number(/HEIGHT=(\d+)/.exec(geometry)?.[1]);
+    const name = execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8' }).trim();
+    if (width > 1) return { title: name, width, height };
+  }
+  return undefined;
+}
