@@ -133,7 +133,7 @@ describe('after finalize', () => {
   it('refuses to finalize a video track without a decoder configuration, and stays usable', () => {
     const { writer, target } = newWriter();
     expect(() => writer.finalize()).toThrow('the video track has no decoder configuration');
-    writer.addVideoChunk(key0());
+    writer.addVideoChunk(key0(), { decoderConfig: { codec: 'avc1.64001f', description: new Uint8Array(0) } });
     expect(() => writer.finalize()).toThrow('the video track has no decoder configuration');
     writer.addVideoChunk(makeChunk('key', 40000, 40000, sampleBytes(1, 1)), config());
     expect(getBox(finish(writer, target), 'moov/trak/mdia/minf/stbl/stsd/avc1/avcC').payload).toEqual(avcRecord);
