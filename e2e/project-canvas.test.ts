@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { mkdirSync } from 'node:fs';
 import type { Page } from 'playwright-core';
+import type { Overlay } from '../frontend/render/card';
 import { errorsOf, launchChromium, openPage, type BrowserSession } from './browser';
 
 // Pixels of the output map and project canvas in real Chromium: a rotated
@@ -149,6 +150,25 @@ describe('output map in Chromium', () => {
     expect(lit.filter(Boolean).length).toBeGreaterThan(60);
     expect(lit.filter(Boolean).length).toBeLessThan(80);
     expect(runs).toBeGreaterThanOrEqual(6);
+  });
+});
+
+describe('image overlays in Chromium', () => {
+  it('decodes a picture\'s data URL into img and leaves a broken one undrawn', async () => {
+    const result = await page.evaluate(async () => {
+      const m = window.project;
+      const source = document.createElement('canvas');
+      source.width = 40;
+      source.height = 20;
+      const sctx = source.getContext('2d')!;
+      sctx.fillStyle = '#ff0000';
+      sctx.fillRect(0, 0, 40, 20);
+      const good: Overlay = { id: 1, type: 'image', x: 0.5, y: 0.5, scale: 0.5, dataURL: source.toDataURL('image/png') };
+      const broken: Overlay = { id: 2, type: 'image', x: 0.5, y: 0.5, scale: 0.5, dataURL: 'data:image/png;base64,AAAA' };
+      await m.decodeOverlayImages([good, broken]);
+      return { size: good.img ? [good.img.width, good.img.height] : null, broken: 'img' in broken };
+    });
+    expect(result).toEqual({ size: [40, 20], broken: false });
   });
 });
 
