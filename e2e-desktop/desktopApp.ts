@@ -52,12 +52,19 @@ async function waitForDriver(port: number, driverProcess: ChildProcess): Promise
 export interface LaunchOptions {
   /** Extra environment for the app (e.g. NDILIB_REDIST_FOLDER). */
   env?: Record<string, string>;
+  /** Reuse this folder (and so the stored data of an earlier run); kept on quit. */
+  dir?: string;
+  binary?: string;
 }
 
 export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp> {
-  if (!existsSync(appBinary)) throw new Error(`${appBinary} is missing: build the host first (make build)`);
+  const binary = options.binary ?? appBinary;
+  if (!existsSync(binary)) throw new Error(`${binary} is missing: build the host first (make build)`);
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run these tests through e2e-desktop/run.sh');
-  const dir = mkdtempSync(join(tmpdir(), 'barsmith-desktop-'));
+  const dir = options.dir ?? mkdtempSync(join(tmpdir(), 'barsmith-desktop-'));
+  const removeDir = () => {
+    if (!options.dir) rmSync(dir, { recursive: true, force: true });
+  };
   const port = await freePort();
   // The app inherits the driver's environment.
   const env: Record<string, string> = {
@@ -78,7 +85,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
     await waitForDriver(port, driverProcess);
     const capabilities = new Capabilities({
       browserName: 'Barsmith',
-      'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation'] },
+      'webkitgtk:browserOptions': { binary, args: ['--automation'] },
     });
     const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
     await driver.manage().setTimeouts({ script: 30_000 });
@@ -92,14 +99,14 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
           await driver.quit();
         } finally {
           driverProcess.kill();
-          rmSync(dir, { recursive: true, force: true });
+          removeDir();
         }
       },
     };
     return app;
   } catch (error) {
     driverProcess.kill();
-    rmSync(dir, { recursive: true, force: true });
+    removeDir();
     throw error;
   }
 }

@@ -1,7 +1,8 @@
 // The real desktop host: window, embedded document, script bridge and the six
 // commands, driven through WebKitWebDriver under Xvfb.
 
-import { readFileSync, readdirSync, writeFileSync, existsSync, mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { appWindow, fakeNdiFolder, launchApp, repoRoot, type DesktopApp } from './desktopApp';
@@ -153,5 +154,26 @@ describe('desktop host with the fake NDI runtime', () => {
       .toEqual({ rejected: 'nul byte found in provided data at position: 3' });
     expect(await invoke(app, 'ndi_stop', { id: 'out-1' })).toBeNull();
     expect(await invokeBytes(app, 'ndi_frame', 32, 'u8', { id: 'out-1' })).toEqual({ rejected: 'unknown NDI sender' });
+  });
+});
+
+describe('desktop host storage', () => {
+  it('keeps local storage in the per-user data folder between runs', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'barsmith-storage-'));
+    try {
+      const first = await launchApp({ dir });
+      await first.run("localStorage.setItem('barsmith-hub-v1', JSON.stringify({ projects: ['p1'] }));");
+      await first.quit();
+      expect(existsSync(join(dir, 'data', 'barsmith'))).toBe(true);
+
+      const second = await launchApp({ dir });
+      try {
+        expect(await second.run("return localStorage.getItem('barsmith-hub-v1');")).toBe('{"projects":["p1"]}');
+      } finally {
+        await second.quit();
+      }
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
   });
 });
