@@ -76,32 +76,41 @@ function copy(source: Uint8Array, warm?: Uint8Array): number {
 const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const mb = (bytes: number) => bytes / 1e6;
 
-const rows: string[][] = [['clip', 'file MB', 'mux ms', 'finalize ms', 'mux MB/s', 'copy ms', 'copy MB/s', 'warm copy MB/s', 'mux / copy']];
+const rows: string[][] = [['clip', 'file MB', 'mux ms', 'finalize ms', 'mux MB/s', 'copy MB/s', 'warm copy MB/s', 'mux/copy', 'mux/warm']];
 for (const clip of clips) {
   const input = prepare(clip);
   mux(clip, input); // warm-up
-  const runs = Array.from({ length: clip.runs }, () => mux(clip, input));
-  const copies = Array.from({ length: clip.runs }, () => copy(input.source));
+  const warm = new Uint8Array(input.source.length).fill(1);
+  const runs: ReturnType<typeof mux>[] = [];
+  const copies: number[] = [];
+  const warmCopies: number[] = [];
+  // Interleaved, so that garbage left by earlier runs weighs on each measurement alike.
+  for (let run = 0; run < clip.runs; run++) {
+    copies.push(copy(input.source));
+    warmCopies.push(copy(input.source, warm));
+    runs.push(mux(clip, input));
+  }
   const totalMs = median(runs.map((r) => r.totalMs));
   const finalizeMs = median(runs.map((r) => r.finalizeMs));
   const copyMs = median(copies);
-  const warm = new Uint8Array(input.source.length).fill(1);
-  const warmMs = median(Array.from({ length: clip.runs }, () => copy(input.source, warm)));
+  const warmMs = median(warmCopies);
   const fileBytes = runs[0]!.fileBytes;
+  const rate = (bytes: number, ms: number) => (mb(bytes) / (ms / 1000)).toFixed(0);
   rows.push([
     clip.name,
     mb(fileBytes).toFixed(1),
     totalMs.toFixed(1),
     finalizeMs.toFixed(1),
-    (mb(fileBytes) / (totalMs / 1000)).toFixed(0),
-    copyMs.toFixed(1),
-    (mb(input.source.length) / (copyMs / 1000)).toFixed(0),
-    (mb(input.source.length) / (warmMs / 1000)).toFixed(0),
+    rate(fileBytes, totalMs),
+    rate(input.source.length, copyMs),
+    rate(input.source.length, warmMs),
     (totalMs / copyMs).toFixed(2),
+    (totalMs / warmMs).toFixed(2),
   ]);
 }
 
 const widths = rows[0]!.map((_, i) => Math.max(...rows.map((row) => row[i]!.length)));
-console.log('MP4 writer, video + AAC track (median of runs). The writer copies every byte twice (when a chunk');
-console.log('arrives, and into the file); copy = one copy of the same bytes into fresh memory, warm copy = into memory already touched.');
+console.log('MP4 writer, video + AAC track (median of runs). The writer copies every byte twice: when a chunk');
+console.log('arrives and into the file. copy = one copy of the same bytes into fresh memory (the least any writer');
+console.log('must do); warm copy = into memory already touched (memory bandwidth).');
 for (const row of rows) console.log(row.map((cell, i) => (i === 0 ? cell.padEnd(widths[i]!) : cell.padStart(widths[i]!))).join('  '));
