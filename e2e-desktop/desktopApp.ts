@@ -85,6 +85,8 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
     await waitForDriver(port, driverProcess);
     const capabilities = new Capabilities({
       browserName: 'Barsmith',
+      // Page dialogs are answered in the native dialog, never by the driver.
+      unhandledPromptBehavior: 'ignore',
       'webkitgtk:browserOptions': { binary, args: ['--automation'] },
     });
     const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
