@@ -19,7 +19,8 @@ node_modules/.installed: package-lock.json
 dist/index.html: node_modules/.installed $(FRONTEND_SOURCES)
 	npm run build
 
-$(BUILD_DIR)/CMakeCache.txt: CMakeLists.txt
+# Configuring needs the Debian packages (GTK, WebKitGTK, GoogleTest) in place.
+$(BUILD_DIR)/CMakeCache.txt: CMakeLists.txt node_modules/.installed
 	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 build: deps dist/index.html $(BUILD_DIR)/CMakeCache.txt
