@@ -22,7 +22,12 @@ export function hasHost(): boolean {
   return hostBridge() !== undefined;
 }
 
-/** Calls a host command. Blobs become bytes first: the web view cannot send a Blob body. */
+/**
+ * Calls a host command. Named arguments go as a plain object, bytes as a raw
+ * body with their one parameter in `headers`. Blobs become bytes first: the
+ * web view cannot send a Blob body. Resolves with the command's JSON reply;
+ * rejects with the host's error text (a string).
+ */
 export async function invokeHost(command: string, payload?: HostPayload, headers?: Record<string, string>): Promise<unknown> {
   const bridge = hostBridge();
   if (!bridge) throw new Error('no host bridge');
