@@ -80,6 +80,16 @@ describe('desktop host without an NDI runtime', () => {
     expect(served.filter((s) => s.path.startsWith('/assets/index-') && s.status === 200)).toHaveLength(2);
   });
 
+  it('runs commands only for calls made through the bridge', async () => {
+    const replies = await app.run<unknown[]>(`
+      const post = await fetch('/__invoke/diag', { method: 'POST', body: '{"msg":"forged"}' });
+      const get = await fetch('/__invoke/diag');
+      return [post.status, await post.text(), get.status];
+    `);
+    expect(replies).toEqual([403, 'not a bridge call', 405]);
+    expect(existsSync(join(app.dir, 'barsmith-diag.log'))).toBe(false);
+  });
+
   it('refuses to shrink the window below 960 × 620', async () => {
     await app.driver.manage().window().setRect({ width: 700, height: 400 });
     const inner = await app.driver.executeScript<number[]>('return [innerWidth, innerHeight];');

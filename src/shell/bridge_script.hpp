@@ -1,7 +1,7 @@
 #pragma once
 
 // The page side of the script bridge, installed as a user script at document
-// start in every frame, so it exists before any page script runs.
+// start in the top frame, so it exists before any page script runs.
 //
 // Each call is a POST to the app scheme: the command name in the path, the
 // payload as the body (JSON text of named arguments, or raw bytes), and the

@@ -122,7 +122,7 @@ private:
             webkit_settings_set_enable_write_console_messages_to_stdout(m_settings.get(), TRUE);
 
         m_content_manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-        auto* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        auto* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(m_content_manager.get(), script);
         webkit_user_script_unref(script);

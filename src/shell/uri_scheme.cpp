@@ -111,12 +111,15 @@ void UriSchemeHandler::serve_invoke(WebKitURISchemeRequest* request, std::string
 {
     InvokeCall call;
     call.command = command;
-    if (auto* headers = webkit_uri_scheme_request_get_http_headers(request)) {
-        char const* kind = soup_message_headers_get_one(headers, "Barsmith-Payload");
-        call.raw = kind && std::string_view(kind) == "raw";
-        if (char const* extra = soup_message_headers_get_one(headers, "Barsmith-Headers"))
-            call.headers = extra;
-    }
+    auto* headers = webkit_uri_scheme_request_get_http_headers(request);
+    // Only the bridge sets this header. A page of another origin cannot send
+    // it without a CORS preflight, which this scheme never grants.
+    char const* kind = headers ? soup_message_headers_get_one(headers, "Barsmith-Payload") : nullptr;
+    if (!kind)
+        return respond_text(request, 403, "text/plain; charset=utf-8", "not a bridge call");
+    call.raw = std::string_view(kind) == "raw";
+    if (char const* extra = soup_message_headers_get_one(headers, "Barsmith-Headers"))
+        call.headers = extra;
     auto body = read_body(request);
     if (!body)
         return respond_text(request, 400, "text/plain; charset=utf-8", body.error());
