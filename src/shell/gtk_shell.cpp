@@ -156,6 +156,7 @@ private:
         auto const& options = m_context.config.window;
         GtkWidget* window = gtk_application_window_new(m_app.get());
         gtk_widget_set_name(window, options.label.c_str());
+        gtk_window_set_role(GTK_WINDOW(window), options.label.c_str());
         gtk_window_set_title(GTK_WINDOW(window), options.title.c_str());
         gtk_window_set_default_size(GTK_WINDOW(window), options.width, options.height);
         if (m_icons)
