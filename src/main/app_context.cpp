@@ -1,11 +1,11 @@
 #include "app_context.hpp"
 
 #include "embedded.hpp"
+#include "large_stack.hpp"
 
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <pthread.h>
 
 namespace barsmith {
 
@@ -58,45 +58,23 @@ void fatal(std::string_view message)
     std::exit(EXIT_FAILURE);
 }
 
-namespace {
-
-struct ContextJob {
-    std::optional<std::expected<shell::AppContext, std::string>> result;
-};
-
-void* build_context_thread(void* job_pointer) noexcept
-{
-    auto* job = static_cast<ContextJob*>(job_pointer);
-    try {
-        job->result = build_app_context();
-    } catch (std::exception const& error) {
-        job->result = std::unexpected(std::string(error.what()));
-    } catch (...) {
-        job->result = std::unexpected(std::string("unknown error"));
-    }
-    return nullptr;
-}
-
-}
-
 shell::AppContext build_app_context_on_large_stack()
 {
-    constexpr size_t stack_size = 8 * 1024 * 1024;
-    ContextJob job;
-    pthread_attr_t attributes;
-    pthread_t thread;
-    bool created = pthread_attr_init(&attributes) == 0;
-    if (created) {
-        created = pthread_attr_setstacksize(&attributes, stack_size) == 0
-            && pthread_create(&thread, &attributes, build_context_thread, &job) == 0;
-        pthread_attr_destroy(&attributes);
-    }
-    if (!created)
+    std::optional<std::expected<shell::AppContext, std::string>> result;
+    bool ran = run_on_thread_with_stack(8 * 1024 * 1024, [&result] {
+        try {
+            result = build_app_context();
+        } catch (std::exception const& error) {
+            result = std::unexpected(std::string(error.what()));
+        } catch (...) {
+            result = std::unexpected(std::string("unknown error"));
+        }
+    });
+    if (!ran)
         fatal("unable to create thread with 8MiB stack");
-    pthread_join(thread, nullptr);
-    if (!job.result || !*job.result)
-        fatal("creating the application context failed: " + (job.result ? job.result->error() : std::string("no result")));
-    return std::move(**job.result);
+    if (!result || !*result)
+        fatal("creating the application context failed: " + (result ? result->error() : std::string("no result")));
+    return std::move(**result);
 }
 
 }
