@@ -19,7 +19,4 @@ Reply export_blob(std::optional<std::string_view> name_header, std::optional<std
 // failure is ignored.
 void diag(std::string_view msg, const std::filesystem::path& folder);
 
-// $TMPDIR when set and not empty, else /tmp.
-std::filesystem::path platform_temp_dir();
-
 }

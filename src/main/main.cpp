@@ -1,8 +1,8 @@
 // Barsmith's entry point: application context, shell, commands, event loop.
 
 #include "app_context.hpp"
-#include "commands.hpp"
 #include "dispatch.hpp"
+#include "file_io.hpp"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "commands.hpp"
+#include "file_io.hpp"
 #include "dispatch.hpp"
 #include "fake_save_dialog.hpp"
 
