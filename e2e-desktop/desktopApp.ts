@@ -114,7 +114,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
 }
 
 /** The X window of the app: its title and inner size, as the X server sees them. */
-export function appWindow(title = 'Barsmith'): { title: string; width: number; height: number } | undefined {
+export function appWindow(title = 'Barsmith'): { id: string; title: string; width: number; height: number } | undefined {
   let ids: string[];
   try {
     ids = execFileSync('xdotool', ['search', '--onlyvisible', '--name', `^${title}$`], { encoding: 'utf8' }).trim().split('\n');
@@ -126,7 +126,7 @@ export function appWindow(title = 'Barsmith'): { title: string; width: number; h
     const width = Number(/WIDTH=(\d+)/.exec(geometry)?.[1]);
     const height = Number(/HEIGHT=(\d+)/.exec(geometry)?.[1]);
     const name = execFileSync('xdotool', ['getwindowname', id], { encoding: 'utf8' }).trim();
-    if (width > 1) return { title: name, width, height };
+    if (width > 1) return { id, title: name, width, height };
   }
   return undefined;
 }

@@ -2,6 +2,7 @@
 // commands, driven through WebKitWebDriver under Xvfb.
 
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
@@ -46,7 +47,12 @@ describe('desktop host without an NDI runtime', () => {
   it('opens the window "Barsmith" at 1440 × 900 on the embedded document', async () => {
     expect(await app.driver.getTitle()).toBe('Barsmith');
     expect(await app.driver.getCurrentUrl()).toBe('barsmith://app/index.html');
-    expect(appWindow()).toEqual({ title: 'Barsmith', width: 1440, height: 900 });
+    const window = appWindow();
+    expect(window).toEqual({ id: expect.any(String), title: 'Barsmith', width: 1440, height: 900 });
+    // The product icon, and the window's role "main".
+    const properties = execFileSync('xprop', ['-id', window!.id, '_NET_WM_ICON', 'WM_WINDOW_ROLE'], { encoding: 'utf8' });
+    expect(properties).toContain('Icon (32 x 32)');
+    expect(properties).toContain('WM_WINDOW_ROLE(STRING) = "main"');
     const inner = await app.driver.executeScript<number[]>('return [innerWidth, innerHeight, isSecureContext];');
     expect(inner).toEqual([1440, 900, true]);
     // The start-up call went through the bridge and its reply is shown.

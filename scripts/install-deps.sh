@@ -10,7 +10,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev
   nodejs npm
-  xvfb xauth xdotool webkit2gtk-driver chromium ffmpeg unzip python3
+  xvfb xauth xdotool x11-utils webkit2gtk-driver chromium ffmpeg unzip python3
 )
 
 missing=()
