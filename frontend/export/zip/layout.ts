@@ -33,11 +33,11 @@ export interface ZipLayout {
 /**
  * Lays out the archive: local header, name and data of each entry back to back
  * from 0, then the central directory, then the end record.
- * Fails with code 11 for a name over 65535 bytes, 13 for more than MAX_ENTRIES
- * entries, 14 when a size or offset field would not fit below 0xFFFFFFFF.
+ * Fails with code 11 at the first name over 65535 bytes, then with 13 for more
+ * than MAX_ENTRIES entries, then with 14 when a size or offset field would not
+ * fit below 0xFFFFFFFF.
  */
 export function planZip(entries: readonly ZipLayoutEntry[]): ZipLayout {
-  if (entries.length > MAX_ENTRIES) throw new ZipError(13);
   const localOffsets: number[] = new Array<number>(entries.length);
   let offset = 0;
   let centralSize = 0;
@@ -48,6 +48,7 @@ export function planZip(entries: readonly ZipLayoutEntry[]): ZipLayout {
     offset += LOCAL_HEADER_SIZE + nameLength + size;
     centralSize += CENTRAL_HEADER_SIZE + nameLength;
   }
+  if (entries.length > MAX_ENTRIES) throw new ZipError(13);
   // Every local offset and size is below the directory's offset, so testing
   // that offset and the directory's size covers every 32-bit field.
   if (offset > MAX_FIELD || centralSize > MAX_FIELD) throw new ZipError(14);

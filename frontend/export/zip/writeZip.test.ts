@@ -158,6 +158,21 @@ describe('DOS date and time', () => {
   ])('a clock reading %s refuses the archive', (_label, when) => {
     expectZipError(() => writeZip([['a.png', utf8('x')]], { now: () => when }), 10, 'date not in range 1980-2099');
   });
+
+  it('stamps every header of an archive with one reading of the clock', () => {
+    let seconds = 58;
+    const ticking = () => new Date(2026, 11, 13, 23, 59, seconds++);
+    const zip = writeZip([['a.png', utf8('1')], ['b.png', utf8('2')]], { now: ticking });
+    const headers = [localHeader(zip, 0), localHeader(zip, 36), centralHeader(zip, 72), centralHeader(zip, 123)];
+    expect(headers.map((h) => [h.name, h.date, h.time])).toEqual([
+      ['a.png', DATE, (23 << 11) | (59 << 5) | 29], ['b.png', DATE, (23 << 11) | (59 << 5) | 29],
+      ['a.png', DATE, (23 << 11) | (59 << 5) | 29], ['b.png', DATE, (23 << 11) | (59 << 5) | 29],
+    ]);
+  });
+
+  it('an archive of no files has no header to date, whatever the clock', () => {
+    expect(writeZip([], { now: () => new Date(2100, 0, 1) })).toHaveLength(22);
+  });
 });
 
 describe('format limits', () => {
@@ -180,6 +195,7 @@ describe('format limits', () => {
     ['a file of 4 GiB', entries(1, 1, 2 ** 32), 14],
     ['two 3 GB files', entries(2, 1, 3e9), 14],
     ['a directory over 4 GiB of small files', entries(65534, 65535, 0), 14],
+    ['too many entries, the last with a 65536-byte name', [...entries(65535, 1, 0), { nameLength: 65536, size: 0 }], 11],
   ])('%s', (_label, list, code) => {
     if (code === null) expect(() => planZip(list)).not.toThrow();
     else expect(() => planZip(list)).toThrow(expect.objectContaining({ code }));
@@ -191,6 +207,8 @@ describe('format limits', () => {
     ['a name over 65535 bytes', [['é'.repeat(32768), new Uint8Array(0)] as const], 11, 'filename too long'],
     ['a path given twice', [['a.png', utf8('1')], ['b.png', utf8('2')], ['a.png', utf8('3')]] as const, 12,
       'duplicate file name'],
+    ['a name over 65535 bytes ahead of a path given twice',
+      [['é'.repeat(32768), utf8('1')], ['a.png', utf8('2')], ['a.png', utf8('3')]] as const, 11, 'filename too long'],
   ])('writeZip refuses %s', (_label, files, code, message) => {
     expectZipError(() => writeZip(files, { now }), code, message);
   });

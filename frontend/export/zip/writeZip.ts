@@ -23,6 +23,7 @@ const SIG_CENTRAL = 0x02014b50;
 const SIG_END = 0x06054b50;
 const VERSION = 20;
 const FLAG_UTF8 = 0x0800;
+const NO_DATE = { time: 0, date: 0 };
 
 interface Entry {
   name: Uint8Array;
@@ -37,17 +38,21 @@ interface Entry {
  */
 export function writeZip(files: ZipInput, options: WriteZipOptions = {}): Uint8Array<ArrayBuffer> {
   const encoder = new TextEncoder();
-  const seen = new Set<string>();
+  const paths: string[] = [];
   const entries: Entry[] = [];
   for (const [path, bytes] of files) {
-    if (seen.has(path)) throw new ZipError(12);
-    seen.add(path);
     const name = encoder.encode(path);
+    paths.push(path);
     // More bytes than UTF-16 code units means some character is outside ASCII.
     entries.push({ name, bytes, flags: name.length !== path.length ? FLAG_UTF8 : 0 });
   }
+  // A name too long for its field is reported before anything else.
   const layout = planZip(entries.map((e) => ({ nameLength: e.name.length, size: e.bytes.length })));
-  const { time, date } = dosDateTime((options.now ?? systemClock)());
+  // Two entries of one name would overwrite each other when unpacked.
+  if (new Set(paths).size !== paths.length) throw new ZipError(12);
+  // The clock is read once, so every header of the archive carries the same
+  // time; an archive without entries has no header to date.
+  const { time, date } = entries.length > 0 ? dosDateTime((options.now ?? systemClock)()) : NO_DATE;
 
   const out = new Uint8Array(layout.totalLength);
   const view = new DataView(out.buffer);
