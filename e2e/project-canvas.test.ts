@@ -16,6 +16,7 @@ type Rgb = [number, number, number];
 declare global {
   interface Window {
     project: typeof import('../frontend/project/index');
+    coverage: typeof import('../frontend/project/coverage');
   }
 }
 
@@ -23,7 +24,8 @@ beforeAll(async () => {
   session = await launchChromium();
   page = await openPage(session, '/gallery/blank.html');
   // Loaded from a string so the test runner does not rewrite the dynamic import.
-  await page.evaluate(`import('/project/index.ts').then((m) => { window.project = m; })`);
+  await page.evaluate(`Promise.all([import('/project/index.ts'), import('/project/coverage.ts')])
+    .then(([m, c]) => { window.project = m; window.coverage = c; })`);
 });
 
 afterAll(async () => {
@@ -115,6 +117,59 @@ describe('output map in Chromium', () => {
       for (let i = 0; i < clean.length; i += 1) if (clean[i] !== overJunk[i]) count += 1;
       return count;
     });
+    expect(differing).toBe(0);
+  });
+
+  // Leaving out a hidden ground must not change a single byte of the picture,
+  // whatever the caller's transform and opacity: each drawing is compared with
+  // the one that always paints its grounds, both over leftover junk.
+  type Caller = { scale?: number; offset?: number; alpha?: number };
+  it.each<[string, 'map' | 'canvas', Caller]>([
+    ['a tiled map', 'map', {}],
+    ['a tiled map, scaled down by its caller', 'map', { scale: 0.37 }],
+    ['a tiled map at a half-pixel offset', 'map', { offset: 0.5 }],
+    ['a tiled map drawn half transparent', 'map', { alpha: 0.5 }],
+    ['tiled outputs tiling the canvas', 'canvas', {}],
+    ['tiled outputs, scaled down by the caller', 'canvas', { scale: 0.6 }],
+  ])('draws %s exactly as with its grounds painted', async (_name, kind, caller) => {
+    const differing = await page.evaluate(({ kind, caller }) => {
+      const m = window.project;
+      const card = (extra: object) => ({ title: 'EDGE', overlays: [{ id: 1, type: 'text', x: 0.97, y: 0.5, text: 'WIDE', size: 0.2, color: '#00ff00', bgOn: true, bgColor: '#ff00ff' }], ...extra });
+      const tiled = (id: number, px: number) => ({
+        id, name: `O${id}`, width: 401, height: 361, px, py: 0, animation: 'swipe', animColor: '#00e08a',
+        screens: [
+          { id: 10 * id, label: 'A', x: 0, y: 0, w: 200, h: 361, color: '#00e08a', card: card({ animation: 'bounce', bg: 'grey' }) },
+          { id: 10 * id + 1, label: 'B', x: 200, y: 0, w: 201, h: 180, color: '#ff5a5a', card: card({ pattern: 'led', panelW: 40 }) },
+          { id: 10 * id + 2, label: 'C', x: 200, y: 180, w: 201, h: 181, color: '#ffcc00', card: card({ syncFlash: true, bg: 'custom', bgColor: '#203040' }) },
+        ],
+      });
+      const state = m.normalizeState({ project: { outputs: kind === 'map' ? [tiled(1, 0)] : [tiled(1, 0), tiled(2, 401)] } });
+      const [width, height] = kind === 'map' ? [401, 361] : m.projectCanvasSize(state);
+      const draw = () => {
+        const canvas = document.createElement('canvas');
+        canvas.width = width;
+        canvas.height = height;
+        const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+        ctx.fillStyle = '#ff00ff';
+        ctx.fillRect(0, 0, width, height);
+        ctx.translate(caller.offset ?? 0, caller.offset ?? 0);
+        ctx.scale(caller.scale ?? 1, caller.scale ?? 1);
+        ctx.globalAlpha = caller.alpha ?? 1;
+        if (kind === 'map') m.drawOutputMap(ctx, state, state.project.outputs[0]!, 0.04, {});
+        else m.drawProjectCanvas(ctx, state, 0.04, {});
+        return ctx.getImageData(0, 0, width, height).data;
+      };
+      // The fixture really is one whose grounds are left out.
+      const c = window.coverage;
+      if (!c.cardsCoverOutput(state.project.outputs[0]!, 401, 361) || (kind === 'canvas' && !c.outputsCoverCanvas(state, 802, 361))) throw new Error('a ground would show');
+      const drawn = draw();
+      window.coverage.groundSkipping.enabled = false;
+      const reference = draw();
+      window.coverage.groundSkipping.enabled = true;
+      let count = 0;
+      for (let i = 0; i < drawn.length; i += 1) if (drawn[i] !== reference[i]) count += 1;
+      return count;
+    }, { kind, caller });
     expect(differing).toBe(0);
   });
 

@@ -1,5 +1,7 @@
 import { describe, expect, it } from 'vitest';
-import { cardsCoverOutput, outputsCoverCanvas } from './coverage';
+import type { Surface } from '../render/surface';
+import { RecordingContext } from '../render/testing/recordingContext';
+import { cardsCoverOutput, drawsWholePixels, outputsCoverCanvas } from './coverage';
 import { defaultCard, makeOutput, type ScreenRecord } from './record';
 
 const rect = (x: number, y: number, w: number, h: number, extra: Partial<ScreenRecord> = {}): ScreenRecord =>
@@ -30,5 +32,24 @@ describe('outputsCoverCanvas', () => {
     ['outputs of different heights', [at(0, 0, 1920, 1080), at(1920, 0, 1280, 720)], [3200, 1080], false],
   ])('%s → %s', (_name, outputs, [CW, CH], covered) => {
     expect(outputsCoverCanvas({ project: { outputs } }, CW!, CH!)).toBe(covered);
+  });
+});
+
+describe('drawsWholePixels', () => {
+  it.each<[string, (rc: RecordingContext) => void, boolean]>([
+    ['an untouched context', () => {}, true],
+    ['a whole-pixel translation', (rc) => rc.translate(1920, -64), true],
+    ['a half-pixel translation', (rc) => rc.translate(0.5, 0), false],
+    ['a scale', (rc) => rc.scale(0.25, 0.25), false],
+    ['a rotation', (rc) => rc.rotate(Math.PI / 2), false],
+    ['half opacity', (rc) => { rc.globalAlpha = 0.5; }, false],
+  ])('%s → %s', (_name, setUp, whole) => {
+    const rc = new RecordingContext();
+    setUp(rc);
+    expect(drawsWholePixels(rc.asSurface())).toBe(whole);
+  });
+
+  it('does not vouch for a surface that cannot tell its transform', () => {
+    expect(drawsWholePixels({ globalAlpha: 1 } as Surface)).toBe(false);
   });
 });

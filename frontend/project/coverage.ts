@@ -2,8 +2,31 @@
 // be drawn. Every card starts by filling its whole rectangle with an opaque
 // colour, and every output map paints its whole raster; where unrotated,
 // pixel-aligned ones tile the area beneath, the ground (for a map, a black
-// fill and a full-raster anti-aliased hatch) can never show.
+// fill and a full-raster anti-aliased hatch) can never show. That holds only
+// while the caller draws in whole device pixels at full opacity: under a
+// scale or a fractional offset the edges between cards are anti-aliased and
+// let a little of whatever lies beneath through.
+import type { Surface } from '../render/surface';
 import { num, type OutputRecord, type ScreenRecord, type State } from './record';
+
+/** Set `enabled` to false to always draw the grounds (reference pictures in tests and benchmarks). */
+export const groundSkipping = { enabled: true };
+
+type CallerState = Partial<Pick<CanvasRenderingContext2D, 'getTransform' | 'globalCompositeOperation' | 'filter'>>;
+
+/**
+ * True when the surface composites plainly at full opacity and its transform
+ * is at most a whole-pixel translation, so pixel-aligned rectangles fill whole
+ * device pixels. A surface that cannot tell its transform does not qualify.
+ */
+export function drawsWholePixels(s: Surface): boolean {
+  const c = s as Surface & CallerState;
+  if (!groundSkipping.enabled || s.globalAlpha !== 1 || typeof c.getTransform !== 'function') return false;
+  if (c.globalCompositeOperation !== undefined && c.globalCompositeOperation !== 'source-over') return false;
+  if (c.filter !== undefined && c.filter !== 'none') return false;
+  const m = c.getTransform();
+  return m.a === 1 && m.b === 0 && m.c === 0 && m.d === 1 && Number.isInteger(m.e) && Number.isInteger(m.f);
+}
 
 // Cards are drawn at most this large; a bigger surface's card would not fill it.
 const maxCardSide = 8192;

@@ -196,10 +196,33 @@ describe('drawOutputMap', () => {
   it.each([
     ['swipe', '#ff0000', '#ff0000'],
     ['bounce', '', '#ffffff'],
+    // A hand-edited colour the accent's alpha variants cannot be made from.
+    ['vsweep', 'not a colour', '#ffffff'],
   ])('draws the output animation %s once over every surface', (animation, animColor, accent) => {
     const output = outputWith(3840, 1080, [screen(2, 0, 0, 1920, 1080), screen(3, 1920, 0, 1920, 1080)], { animation, animAngle: '30', animColor });
     const rc = drawMap(output, {}, project([output], { duration: 4 }), 3);
     expect(animationCalls).toEqual([[{ animation, animAngle: '30', duration: 4 }, 3840, 1080, 1080, 3, '#ffffff', accent]]);
+    expect(rc.depth).toBe(0);
+  });
+
+  it.each([
+    // Within the loop the time is passed exactly as given (no floating-point wrap).
+    [0.1, 0.1],
+    [9.9, 9.9],
+    [0, 0],
+    [12.5, 2.5],
+    [-1, 9],
+  ])('runs the output animation at time %f as %f of a 10 s loop', (t, expected) => {
+    const output = outputWith(1920, 1080, [], { animation: 'swipe' });
+    drawMap(output, {}, project([output]), t);
+    expect(animationCalls[0]![4]).toBe(expected);
+  });
+
+  it('takes null options as none', () => {
+    const output = outputWith(1920, 1080, [screen(2, 0, 0, 960, 1080)]);
+    expect(drawMap(output, null as never).ops('setLineDash')).toEqual([]);
+    const rc = new RecordingContext();
+    drawProjectCanvas(rc.asSurface(), project([output]), 0, null);
     expect(rc.depth).toBe(0);
   });
 

@@ -2,10 +2,10 @@
 // its (rotated) rectangle with frame and name tab, the output animation on top.
 import type { Bbox } from '../render/card';
 import { renderCard, wrapTime } from '../render/renderCard';
-import { monoStack, sansStack } from '../render/shared';
+import { colourOr, monoStack, sansStack } from '../render/shared';
 import type { Surface } from '../render/surface';
 import { drawAnimation } from '../render/timed/animation';
-import { cardsCoverOutput } from './coverage';
+import { cardsCoverOutput, drawsWholePixels } from './coverage';
 import { deriveSurfaceCard, num, type OutputRecord, type ScreenRecord, type State } from './record';
 
 /** A hit box of the map or canvas: "screen-move-<id>", "screen-resize-<id>" or "output-move-<id>". */
@@ -120,15 +120,17 @@ function drawScreen(s: Surface, state: State, screen: ScreenRecord, w: number, h
  * project's loop). Pure apart from the overlay boxes the card renderer
  * records and the hit-box list of the options.
  */
-export function drawOutputMap(s: Surface, state: State, output: OutputRecord, t: number, options: MapOptions = {}): void {
-  const hitboxes = options.hitboxes;
+export function drawOutputMap(s: Surface, state: State, output: OutputRecord, t: number, options?: MapOptions | null): void {
+  // Plain-script callers may pass null for "no options".
+  const opts = options ?? {};
+  const hitboxes = opts.hitboxes;
   if (hitboxes) hitboxes.length = 0;
   const W = num(output.width), H = num(output.height), m = Math.min(W, H);
   const screens = Array.isArray(output.screens) ? output.screens : [];
   const k = handleSize(m);
 
   s.save();
-  if (!cardsCoverOutput(output, W, H)) {
+  if (!(drawsWholePixels(s) && cardsCoverOutput(output, W, H))) {
     s.fillStyle = '#000000';
     s.fillRect(0, 0, W, H);
     drawHatch(s, W, H, m);
@@ -146,7 +148,7 @@ export function drawOutputMap(s: Surface, state: State, output: OutputRecord, t:
     s.translate(cx, cy);
     s.rotate(theta);
     s.translate(-w / 2, -h / 2);
-    drawScreen(s, state, screen, w, h, t, k, rotated, options);
+    drawScreen(s, state, screen, w, h, t, k, rotated, opts);
     s.restore();
 
     if (hitboxes) {
@@ -161,7 +163,9 @@ export function drawOutputMap(s: Surface, state: State, output: OutputRecord, t:
   if (output.animation && output.animation !== 'none') {
     const duration = state.duration;
     const spec = { animation: output.animation, animAngle: output.animAngle ?? '', duration };
-    drawAnimation(s, spec, W, H, m, wrapTime(t, duration), '#ffffff', output.animColor || '#ffffff');
+    // Callers pass a time within the loop, used as it is; only a stray one is wrapped.
+    const within = t >= 0 && t < duration ? t : wrapTime(t, duration);
+    drawAnimation(s, spec, W, H, m, within, '#ffffff', colourOr(output.animColor, '#ffffff'));
   }
   s.restore();
 }

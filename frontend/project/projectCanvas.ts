@@ -2,11 +2,13 @@
 // canvas, each with a frame and a name tab.
 import { sansStack } from '../render/shared';
 import type { Surface } from '../render/surface';
-import { outputsCoverCanvas } from './coverage';
+import { drawsWholePixels, outputsCoverCanvas } from './coverage';
 import { drawOutputMap, type MapHitbox } from './outputMap';
 import { num, type State } from './record';
 
 export interface CanvasOptions {
+  /** Passed by the preview like the map's; the canvas marks its selection through selectedOutputId alone. */
+  showSelection?: boolean;
   /** The output whose frame is drawn white and dashed. */
   selectedOutputId?: number | null;
   /** Emptied, then filled with one "output-move-<id>" box per output. */
@@ -32,14 +34,14 @@ export function outputTabHeight(width: number, height: number): number {
 }
 
 /** Draws the whole project over (0, 0)–projectCanvasSize at time t. */
-export function drawProjectCanvas(s: Surface, state: State, t: number, options: CanvasOptions = {}): void {
-  const hitboxes = options.hitboxes;
+export function drawProjectCanvas(s: Surface, state: State, t: number, options?: CanvasOptions | null): void {
+  const hitboxes = options?.hitboxes;
   if (hitboxes) hitboxes.length = 0;
   const [CW, CH] = projectCanvasSize(state);
-  const selected = options.selectedOutputId;
+  const selected = options?.selectedOutputId;
 
   s.save();
-  if (!outputsCoverCanvas(state, CW, CH)) {
+  if (!(drawsWholePixels(s) && outputsCoverCanvas(state, CW, CH))) {
     s.fillStyle = '#131313';
     s.fillRect(0, 0, CW, CH);
   }

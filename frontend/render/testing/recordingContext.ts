@@ -145,6 +145,10 @@ export class RecordingContext {
     this.state.transform = [a * cos + c * sin, b * cos + d * sin, c * cos - a * sin, d * cos - b * sin, e, f];
     this.record('rotate', [angle]);
   }
+  getTransform(): Pick<DOMMatrix, 'a' | 'b' | 'c' | 'd' | 'e' | 'f'> {
+    const [a, b, c, d, e, f] = this.state.transform;
+    return { a, b, c, d, e, f };
+  }
   scale(x: number, y: number): void {
     const [a, b, c, d, e, f] = this.state.transform;
     this.state.transform = [a * x, b * x, c * y, d * y, e, f];
