@@ -1,5 +1,5 @@
 import { execFileSync, spawnSync } from 'node:child_process';
-import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
@@ -19,6 +19,7 @@ declare global {
 let session: BrowserSession;
 let page: Page;
 let dir = '';
+const shots = join(import.meta.dirname, 'screenshots');
 
 beforeAll(async () => {
   session = await launchChromium();
@@ -26,6 +27,7 @@ beforeAll(async () => {
   // Loaded from a string so the test runner does not rewrite the dynamic import.
   await page.evaluate(`import('/export/mp4/index.ts').then((m) => { window.mp4 = m; })`);
   dir = mkdtempSync(join(tmpdir(), 'barsmith-webcodecs-'));
+  mkdirSync(shots, { recursive: true });
 });
 
 afterAll(async () => {
@@ -58,6 +60,8 @@ it('muxes 2 s of canvas frames encoded by WebCodecs into a file ffmpeg reads cle
     for (let k = 0; k < frames; k++) {
       context.fillStyle = '#102040';
       context.fillRect(0, 0, width, height);
+      context.fillStyle = '#d02030';
+      context.fillRect(480, 260, 120, 80);
       context.fillStyle = '#e0e0e0';
       context.fillRect((k * 11) % width, 140, 80, 80);
       context.font = '48px sans-serif';
@@ -107,4 +111,21 @@ it('muxes 2 s of canvas frames encoded by WebCodecs into a file ffmpeg reads cle
   const decode = spawnSync('ffmpeg', ['-v', 'error', '-i', file, '-f', 'null', '-'], { encoding: 'utf8' });
   expect(decode.status).toBe(0);
   expect(decode.stderr + decode.stdout).toBe('');
+
+  // Frame 30 as the file decodes it, saved for people to look at: the square
+  // sits where frame 30 drew it, and flat colours keep their values.
+  const frame = 30;
+  const select = ['-v', 'error', '-i', file, '-vf', `select=eq(n\\,${frame})`, '-frames:v', '1'];
+  execFileSync('ffmpeg', [...select, '-y', join(shots, 'mp4-webcodecs-frame30.png')]);
+  const rgb = execFileSync('ffmpeg', [...select, '-f', 'rawvideo', '-pix_fmt', 'rgb24', '-'], { maxBuffer: 8 << 20 });
+  const pixel = (x: number, y: number) => [...rgb.subarray((y * 640 + x) * 3, (y * 640 + x) * 3 + 3)];
+  const squareLeft = (frame * 11) % 640;
+  for (const [x, y, colour] of [
+    [600, 100, [0x10, 0x20, 0x40]], // background
+    [squareLeft + 6, 180, [0xe0, 0xe0, 0xe0]], // inside the moving square
+    [squareLeft - 6, 180, [0x10, 0x20, 0x40]], // just left of it
+    [540, 300, [0xd0, 0x20, 0x30]], // red patch
+  ] as const) {
+    pixel(x, y).forEach((value, i) => expect(Math.abs(value - colour[i]!), `(${x}, ${y})`).toBeLessThanOrEqual(6));
+  }
 });

@@ -26,6 +26,13 @@ function finish(writer: Mp4Writer, target: MemoryTarget) {
   return readBoxes(new Uint8Array(target.buffer!));
 }
 
+/** A buffer that can no longer be read, as after a transfer. */
+function detached(): ArrayBuffer {
+  const buffer = new ArrayBuffer(8);
+  structuredClone(buffer, { transfer: [buffer] });
+  return buffer;
+}
+
 describe('options', () => {
   it.each([
     [{ width: 0 }, 'Invalid video width: 0. Must be a positive integer.'],
@@ -102,6 +109,7 @@ describe('chunk checks', () => {
       for (let k = 1; k < 40; k++) {
         attempt(() => writer.addVideoChunk(makeChunk('delta', (k - 2) * 40000, 40000, sampleBytes(1, 99)), config({ primaries: 'bt709' })));
         attempt(() => writer.addVideoChunk(makeChunk('other', k * 40000, 40000, sampleBytes(1, 99))));
+        attempt(() => writer.addVideoChunk(makeChunk('delta', k * 40000 + 20000, 40000, sampleBytes(1, 99)), { decoderConfig: { description: detached() } }));
         writer.addVideoChunk(makeChunk(k % 25 ? 'delta' : 'key', k * 40000, 40000, sampleBytes(1, k)));
       }
       writer.addAudioChunk(makeChunk('key', 0, 21333, sampleBytes(2, 0)));
@@ -160,6 +168,12 @@ describe('decoder configuration', () => {
     ['NTSC', { primaries: 'smpte170m', transfer: 'smpte170m', matrix: 'smpte170m' }, '0006 0006 0006 00'],
     ['unknown names', { primaries: 'bt2020', transfer: 'pq', matrix: 'toString' }, '0000 0000 0000 00'],
     ['empty', {}, '0000 0000 0000 00'],
+    ['platform object with getters', new (class {
+      get primaries() { return 'bt709'; }
+      get transfer() { return 'iec61966-2-1'; }
+      get matrix() { return 'rgb'; }
+      get fullRange() { return true; }
+    })(), '0001 000d 0000 80'],
     ['no colour space', undefined, null],
   ])('maps the %s colour space into colr', (_, colorSpace, expected) => {
     const { writer, target } = newWriter();

@@ -79,6 +79,12 @@ export function copyBytes(source: AllowSharedBufferSource): Uint8Array {
     : new Uint8Array(source).slice();
 }
 
+// Read field by field: a platform colour-space object keeps its values in
+// getters, which spreading would lose.
+function readColorSpace({ primaries, transfer, matrix, fullRange }: Mp4ColorSpace): Mp4ColorSpace {
+  return { primaries, transfer, matrix, fullRange };
+}
+
 export class Mp4Track {
   readonly samples: Mp4Sample[] = [];
   currentChunk: Mp4Chunk | null = null;
@@ -113,7 +119,7 @@ export class Mp4Track {
     for (const [key, value] of Object.entries(config) as [keyof Mp4DecoderConfig, unknown][]) {
       if (value === undefined) continue;
       if (key === 'description') merged.description = copyBytes(value as AllowSharedBufferSource);
-      else if (key === 'colorSpace') merged.colorSpace = value === null ? undefined : { ...(value as Mp4ColorSpace) };
+      else if (key === 'colorSpace') merged.colorSpace = value === null ? undefined : readColorSpace(value as Mp4ColorSpace);
       else (merged as Record<string, unknown>)[key] = value;
     }
     this.info.decoderConfig = merged;

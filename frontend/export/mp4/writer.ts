@@ -129,12 +129,14 @@ export class Mp4Writer {
     if (timestamp < track.lastDecodeTimestamp) {
       throw new Error(`Timestamps must be monotonically increasing (DTS went from ${this.lastMicroseconds.get(track)} to ${chunk.timestamp}).`);
     }
+    // Everything that can still throw (copying the bytes and the description)
+    // comes before the first change, so a refused chunk leaves the track as it was.
     const data = new Uint8Array(chunk.byteLength);
     chunk.copyTo(data);
+    if (metadata?.decoderConfig) track.mergeDecoderConfig(metadata.decoderConfig);
     track.lastDecodeTimestamp = timestamp;
     this.lastMicroseconds.set(track, chunk.timestamp);
 
-    if (metadata?.decoderConfig) track.mergeDecoderConfig(metadata.decoderConfig);
     const closed = track.addSample({
       presentationTimestamp: timestamp,
       decodeTimestamp: timestamp,
