@@ -17,10 +17,13 @@ interface Case {
   kind: 'map' | 'canvas' | 'cards';
   outputs: Array<{ width: number; height: number; across: number; down: number }>;
   preview: boolean;
+  /** Paint the grounds even where the cards hide them (the drawing before that saving). */
+  paintGrounds?: boolean;
 }
 
 const cases: Case[] = [
   { name: 'map 7680×2160, 8 surfaces', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
+  { name: 'the same, grounds always painted', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false, paintGrounds: true },
   { name: 'the same 8 cards alone (reference)', kind: 'cards', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
   { name: 'map 7680×2160, 8 surfaces, preview marks', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: true },
   { name: 'map 1920×1080, 2 surfaces', kind: 'map', outputs: [{ width: 1920, height: 1080, across: 2, down: 1 }], preview: false },
@@ -34,7 +37,11 @@ const warmup = 5;
 const frames = 40;
 
 async function main(): Promise<void> {
-  const server = await createServer({ configFile: 'vite.config.ts', server: { port: 0, host: '127.0.0.1' }, logLevel: 'error' });
+  const server = await createServer({
+    configFile: 'vite.config.ts',
+    // No watcher: other files changing mid-run must not reload the page under the clock.
+    server: { port: 0, host: '127.0.0.1', watch: null, hmr: false }, logLevel: 'error',
+  });
   await server.listen();
   const address = server.httpServer?.address();
   if (!address || typeof address === 'string') throw new Error('dev server has no port');
@@ -42,15 +49,17 @@ async function main(): Promise<void> {
   try {
     const page = await browser.newPage();
     await page.goto(`http://127.0.0.1:${address.port}/gallery/blank.html`, { waitUntil: 'load' });
-    await page.evaluate(`Promise.all([import('/project/index.ts'), import('/render/index.ts')])
-      .then(([project, render]) => { window.project = project; window.render = render; })`);
+    await page.evaluate(`Promise.all([import('/project/index.ts'), import('/render/index.ts'), import('/project/coverage.ts')])
+      .then(([project, render, coverage]) => { window.project = project; window.render = render; window.coverage = coverage; })`);
     const rows: Array<[string, string, number, number]> = [];
     for (const c of cases) {
       const result = await page.evaluate(({ c, warmup, frames }) => {
-        const { project: m, render: r } = window as unknown as {
+        const { project: m, render: r, coverage } = window as unknown as {
           project: typeof import('../../frontend/project/index');
           render: typeof import('../../frontend/render/index');
+          coverage: typeof import('../../frontend/project/coverage');
         };
+        coverage.groundSkipping.enabled = !c.paintGrounds;
         let px = 0;
         const outputs = c.outputs.map((o, i) => {
           const w = o.width / o.across, h = o.height / o.down;
