@@ -85,9 +85,15 @@ for (const clip of clips) {
   const copies: number[] = [];
   const warmCopies: number[] = [];
   // Interleaved, so that garbage left by earlier runs weighs on each measurement alike.
+  // With --expose-gc, each measurement starts from a collected heap, so none
+  // pays for the garbage of the one before.
+  const collect = () => (globalThis as { gc?: () => void }).gc?.();
   for (let run = 0; run < clip.runs; run++) {
+    collect();
     copies.push(copy(input.source));
+    collect();
     warmCopies.push(copy(input.source, warm));
+    collect();
     runs.push(mux(clip, input));
   }
   const totalMs = median(runs.map((r) => r.totalMs));

@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 for bench in bench/writers/*.bench.ts; do
   [ -e "$bench" ] || continue
-  node --max-old-space-size=8192 --import tsx "$bench"
+  node --expose-gc --max-old-space-size=8192 --import tsx "$bench"
 done
