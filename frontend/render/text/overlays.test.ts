@@ -32,6 +32,8 @@ describe('drawOverlays bounds', () => {
     ['a text size that is not a positive number reads as a new text\'s 0.05', text({ size: -0.1 }), [960 - tw / 2 - 8, 324 - 35.1, tw + 16, 70.2]],
     ['an image scale that is not a positive number reads as a new logo\'s 0.15', logo({ scale: 0 }), [816, 684, 288, 144]],
     ['a logo rotated 45° encloses its rotated box', logo({ rot: 45 }), [960 - 216 * Math.SQRT1_2, 756 - 216 * Math.SQRT1_2, 432 * Math.SQRT1_2, 432 * Math.SQRT1_2]],
+    ['a text without a usable y sits where a new text does', text({ y: undefined }), [960 - tw / 2 - 8, 324 - 35.1, tw + 16, 70.2]],
+    ['a logo without a usable y sits where a new logo does', logo({ y: 'low' as unknown as number }), [816, 684, 288, 144]],
   ])('%s', (_name, overlay, bbox) => {
     draw([overlay]);
     expect(overlay._bbox).toEqual(close(bbox));
@@ -70,11 +72,25 @@ describe('drawOverlays drawing', () => {
 
   it.each<[string, Partial<Overlay>, string, string]>([
     ['an absent colour takes the card lines colour', { color: undefined }, '#ffffff', 'SAMPLE TEXT'],
+    ['a colour that is no colour text takes the card lines colour', { color: 'bright' }, '#ffffff', 'SAMPLE TEXT'],
+    ['an upper-case colour text is read', { color: '#FFCC00' }, '#ffcc00', 'SAMPLE TEXT'],
     ['a text that is not text is written as text', { text: 42 as unknown as string }, '#ffcc00', '42'],
     ['an absent text writes an empty line', { text: undefined }, '#ffcc00', ''],
   ])('%s', (_name, fields, colour, written) => {
     const call = draw([text(fields)]).ops('fillText')[0]!;
     expect([call.state.fillStyle, call.args[0]]).toEqual([colour, written]);
+  });
+
+  it.each<[string, unknown, string]>([
+    ['absent', undefined, '#000000'],
+    ['empty', '', '#000000'],
+    ['no colour text', 'navy-ish', '#000000'],
+    ['a colour', '#123456', '#123456'],
+  ])('a backing colour that is %s fills with %s', (_name, bgColor, fill) => {
+    for (const overlay of [text({ bgOn: true }), logo({ bgOn: true })]) {
+      (overlay as unknown as Record<string, unknown>).bgColor = bgColor;
+      expect(draw([overlay]).ops('fillRect')[0]!.state.fillStyle).toBe(fill);
+    }
   });
 
   it('skips a logo still decoding and any unknown type, leaving their bounds as they were', () => {
@@ -106,10 +122,11 @@ describe('selection outline', () => {
     ['shown but another selected', { showSelection: true, selectedId: 7 }, false],
     ['no options', {}, false],
     ['shown with nothing selected', { showSelection: true }, false],
+    ['shown with the selection cleared to null', { showSelection: true, selectedId: null as unknown as number }, false],
   ])('%s → outline %s', (_name, options, outlined) => {
     const overlay = text({ id: 1, rot: 90, opacity: 0.5, bgOn: true });
-    // The logo stands for a hand-edited record without an id.
-    const rc = draw([overlay, logo({ id: undefined as unknown as number })], options);
+    // The logo stands for a hand-edited record with a null id.
+    const rc = draw([overlay, logo({ id: null as unknown as number })], options);
     const strokes = rc.ops('strokeRect');
     if (!outlined) {
       expect(strokes).toEqual([]);

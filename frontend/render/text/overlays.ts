@@ -1,7 +1,7 @@
 import type { Surface } from '../surface';
 import type { Bbox, Card, Overlay, OverlayImage } from '../card';
 import type { RenderOptions } from '../options';
-import { sansStack } from '../shared';
+import { colourOr, sansStack } from '../shared';
 import { widestLine } from './textBox';
 
 // Overlay records may come from a hand-edited file, so every field is read
@@ -13,10 +13,6 @@ function numberOr(value: unknown, fallback: number): number {
 /** Sizes must be positive: a canvas ignores a font of zero or negative size and flips a negative image. */
 function positiveOr(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : fallback;
-}
-
-function colourOr(value: unknown, fallback: string): string {
-  return typeof value === 'string' && value !== '' ? value : fallback;
 }
 
 function decodedImage(overlay: Overlay): OverlayImage | undefined {
@@ -88,7 +84,7 @@ export function drawOverlays(s: Surface, card: Card, W: number, H: number, optio
     if (overlay.type !== 'text' && !img) continue;
 
     const ox = numberOr(overlay.x, 0.5) * W;
-    const oy = numberOr(overlay.y, 0.5) * H;
+    const oy = numberOr(overlay.y, img ? 0.7 : 0.3) * H;
     const rho = (numberOr(overlay.rot, 0) * Math.PI) / 180;
 
     s.save();
@@ -101,7 +97,8 @@ export function drawOverlays(s: Surface, card: Card, W: number, H: number, optio
     const bbox = rotatedBounds(ox, oy, extents, rho);
     overlay._bbox = bbox;
 
-    if (options.showSelection === true && options.selectedId !== undefined && overlay.id === options.selectedId) {
+    // No selection (undefined or null) must not outline a record without an id.
+    if (options.showSelection === true && options.selectedId != null && overlay.id === options.selectedId) {
       s.strokeStyle = accent;
       s.lineWidth = 2;
       s.setLineDash([8, 6]);
