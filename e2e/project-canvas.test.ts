@@ -155,8 +155,8 @@ describe('output map in Chromium', () => {
         ctx.translate(caller.offset ?? 0, caller.offset ?? 0);
         ctx.scale(caller.scale ?? 1, caller.scale ?? 1);
         ctx.globalAlpha = caller.alpha ?? 1;
-        if (kind === 'map') m.drawOutputMap(ctx, state, state.project.outputs[0]!, 0.04, {});
-        else m.drawProjectCanvas(ctx, state, 0.04, {});
+        if (kind === 'map') m.drawOutputMap(ctx, state, state.project.outputs[0]!, 0.02, {});
+        else m.drawProjectCanvas(ctx, state, 0.02, {});
         return ctx.getImageData(0, 0, width, height).data;
       };
       // The fixture really is one whose grounds are left out.
