@@ -52,19 +52,13 @@ bool is_valid_unicode(std::string_view utf8)
     return true;
 }
 
-bool is_valid_unicode(std::wstring_view text)
+namespace {
+
+// Every surrogate must be the lead half of a lead/trail pair.
+template <typename Unit>
+bool has_paired_surrogates(std::basic_string_view<Unit> text)
 {
     const auto is_surrogate = [](std::uint32_t unit) { return unit >= 0xD800 && unit <= 0xDFFF; };
-    if constexpr (sizeof(wchar_t) > 2) {
-        // UTF-32, as on Linux.
-        for (wchar_t unit : text) {
-            const auto value = static_cast<std::uint32_t>(unit);
-            if (value > 0x10FFFF || is_surrogate(value))
-                return false;
-        }
-        return true;
-    }
-    // UTF-16, as on Windows: every surrogate must be half of a lead/trail pair.
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto unit = static_cast<std::uint32_t>(text[i]);
         if (!is_surrogate(unit))
@@ -77,6 +71,28 @@ bool is_valid_unicode(std::wstring_view text)
         ++i;
     }
     return true;
+}
+
+} // namespace
+
+bool is_valid_utf16(std::u16string_view utf16)
+{
+    return has_paired_surrogates(utf16);
+}
+
+bool is_valid_unicode(std::wstring_view text)
+{
+    if constexpr (sizeof(wchar_t) > 2) {
+        // UTF-32, as on Linux.
+        for (wchar_t unit : text) {
+            const auto value = static_cast<std::uint32_t>(unit);
+            if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+                return false;
+        }
+        return true;
+    } else {
+        return has_paired_surrogates(text);
+    }
 }
 
 namespace {
@@ -113,21 +129,32 @@ std::vector<NativeString> ndi_runtime_candidates(const EnvironmentGetter& get_en
     return candidates;
 }
 
+std::optional<std::wstring> read_wide_environment(const WideEnvironmentReader& read)
+{
+    std::vector<wchar_t> buffer(256);
+    for (;;) {
+        const auto capacity = static_cast<std::uint32_t>(buffer.size());
+        const WideEnvironmentRead reply = read(buffer.data(), capacity);
+        if (reply.result == 0) {
+            if (reply.error != 0)
+                return std::nullopt;
+            return std::wstring();
+        }
+        if (reply.result < capacity)
+            return std::wstring(buffer.data(), reply.result);
+        buffer.resize(reply.result);
+    }
+}
+
 std::optional<NativeString> process_environment(std::string_view name)
 {
 #ifdef _WIN32
     const std::wstring wide_name(name.begin(), name.end());
-    // The first call reports the size including the terminator (1 for an
-    // empty value) and 0 when the variable is not set.
-    const DWORD needed = ::GetEnvironmentVariableW(wide_name.c_str(), nullptr, 0);
-    if (needed == 0)
-        return std::nullopt;
-    std::wstring value(needed, L'\0');
-    const DWORD written = ::GetEnvironmentVariableW(wide_name.c_str(), value.data(), needed);
-    if (written >= needed)
-        return std::nullopt;
-    value.resize(written);
-    return value;
+    return read_wide_environment([&](wchar_t* buffer, std::uint32_t capacity) {
+        ::SetLastError(ERROR_SUCCESS);
+        const DWORD result = ::GetEnvironmentVariableW(wide_name.c_str(), buffer, capacity);
+        return WideEnvironmentRead { result, result == 0 ? ::GetLastError() : 0 };
+    });
 #else
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr)

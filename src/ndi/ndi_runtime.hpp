@@ -6,9 +6,11 @@
 #include "dynamic_library.hpp"
 #include "ndi_abi.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -40,7 +42,9 @@ inline constexpr std::string_view kNdiFolderVariables[] = {
 using EnvironmentGetter = std::function<std::optional<NativeString>(std::string_view name)>;
 
 bool is_valid_unicode(std::string_view utf8);
-bool is_valid_unicode(std::wstring_view utf16);
+// wchar_t text: UTF-16 on Windows, UTF-32 elsewhere.
+bool is_valid_unicode(std::wstring_view text);
+bool is_valid_utf16(std::u16string_view utf16);
 
 // The paths tried, in order: each set variable with a valid Unicode value
 // joined with the runtime's file name (an empty value gives the bare name),
@@ -49,6 +53,21 @@ std::vector<NativeString> ndi_runtime_candidates(const EnvironmentGetter& get_en
 
 // The process environment, as ndi_runtime_candidates reads it.
 std::optional<NativeString> process_environment(std::string_view name);
+
+// One call of a GetEnvironmentVariableW-like reader into `buffer` of
+// `capacity` wide characters: its return value, and the thread's last error
+// after the call (cleared before it).
+struct WideEnvironmentRead {
+    std::uint32_t result;
+    std::uint32_t error;
+};
+using WideEnvironmentReader = std::function<WideEnvironmentRead(wchar_t* buffer, std::uint32_t capacity)>;
+
+// A variable's value through such a reader. A return of 0 means an empty value
+// when no error was raised and an unset variable otherwise; a return of at
+// least `capacity` asks for a larger buffer, and the read is repeated (the
+// value may change between calls).
+std::optional<std::wstring> read_wide_environment(const WideEnvironmentReader& read);
 
 // Tries each candidate in turn; the first one that loads, initialises and
 // exports every entry point wins. Rejected libraries are freed.

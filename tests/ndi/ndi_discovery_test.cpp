@@ -90,6 +90,70 @@ TEST(NdiUnicode, WideValidity)
     EXPECT_FALSE(is_valid_unicode(std::wstring(1, static_cast<wchar_t>(0xD800))));
 }
 
+TEST(NdiUnicode, Utf16Validity)
+{
+    const std::pair<std::u16string_view, bool> cases[] = {
+        { u"", true },
+        { u"C:\\NDI", true },
+        { u"\u00ef", true },
+        { u"\U0001F600", true }, // a lead/trail pair
+        { u"a\xD800", false }, // lead at the end
+        { u"\xD800" u"a", false }, // lead without its trail
+        { u"\xDC00\xD800", false }, // trail before lead
+        { u"\xD800\xD800\xDC00", false },
+    };
+    for (const auto& [text, valid] : cases)
+        EXPECT_EQ(is_valid_utf16(text), valid) << ::testing::PrintToString(std::u16string(text));
+}
+
+// ---- Reading a variable through the Windows-style call ----
+
+// A variable as GetEnvironmentVariableW reports it: 0 with "not found" when
+// unset; 0 and no error when set to the empty text; the needed capacity
+// (terminator included) when the buffer is too small. `grows` lengthens the
+// value once, after the first call, as another thread setting it would.
+struct WideVariable {
+    std::optional<std::wstring> value;
+    std::size_t grows = 0;
+
+    WideEnvironmentRead operator()(wchar_t* buffer, std::uint32_t capacity)
+    {
+        if (!value)
+            return { 0, 203 };
+        const std::wstring now = *value;
+        value->append(std::exchange(grows, 0), L'x');
+        if (now.size() + 1 > capacity)
+            return { static_cast<std::uint32_t>(now.size() + 1), 0 };
+        std::copy(now.begin(), now.end(), buffer);
+        buffer[now.size()] = L'\0';
+        return { static_cast<std::uint32_t>(now.size()), 0 };
+    }
+};
+
+TEST(NdiWideEnvironment, EmptyIsNotUnsetAndLongValuesAreReadWhole)
+{
+    struct Case {
+        const char* label;
+        std::optional<std::wstring> value;
+        std::size_t grows;
+        std::optional<std::wstring> read;
+    };
+    const std::wstring long_value(1000, L'n');
+    const Case cases[] = {
+        { "unset", std::nullopt, 0, std::nullopt },
+        { "empty", L"", 0, L"" },
+        { "short", L"C:\\NDI 6", 0, L"C:\\NDI 6" },
+        { "needs a larger buffer", long_value, 0, long_value },
+        { "one below the first buffer", std::wstring(255, L'n'), 0, std::wstring(255, L'n') },
+        { "exactly the first buffer", std::wstring(256, L'n'), 0, std::wstring(256, L'n') },
+        { "grows between calls", long_value, 300, long_value + std::wstring(300, L'x') },
+    };
+    for (const Case& c : cases) {
+        WideVariable variable { c.value, c.grows };
+        EXPECT_EQ(read_wide_environment(std::ref(variable)), c.read) << c.label;
+    }
+}
+
 // ---- Discovery through the first command ----
 
 enum class Folder { Unset, EmptyValue, NoLibrary, Garbage, Good, GoodWithSlash, InitFails, NoSend };
@@ -248,6 +312,18 @@ TEST_F(NdiDiscovery, ConcurrentFirstCallersShareOneLoad)
     }
     for (const auto reply : replies)
         EXPECT_EQ(reply, "ok");
+    EXPECT_EQ(fake_ndi::read_lines(trail), std::vector<std::string> { "good" });
+}
+
+// A stop can only find a sender after a start has loaded the runtime, so a
+// stop that finds nothing leaves the discovery to the next command.
+TEST_F(NdiDiscovery, StopOfAnUnknownIdLeavesTheRuntimeUntried)
+{
+    const std::string trail = prepare_environment(F::Unset, F::Good, F::Unset);
+    ndi_stop("out-1");
+    EXPECT_TRUE(fake_ndi::read_lines(trail).empty());
+    EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::kGoodFolder)));
+    EXPECT_EQ(ndi_status(), "ok");
     EXPECT_EQ(fake_ndi::read_lines(trail), std::vector<std::string> { "good" });
 }
 
