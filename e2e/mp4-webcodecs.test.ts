@@ -52,7 +52,7 @@ it('muxes 2 s of canvas frames encoded by WebCodecs into a file ffmpeg reads cle
       },
       error: (error) => { failure ??= error; },
     });
-    encoder.configure({ codec: 'avc1.42001f', width, height, bitrate: 2_000_000, framerate: fps });
+    encoder.configure({ codec: 'avc1.640028', width, height, bitrate: 2_000_000, framerate: fps });
     const canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = height;

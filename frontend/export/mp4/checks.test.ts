@@ -91,13 +91,15 @@ describe('chunk checks', () => {
       + "set firstTimestampBehavior: 'offset' in the options.\n"));
   });
 
-  it('refuses a timestamp that goes back and lets an equal one pass', () => {
+  // 1 041 667 µs does not survive a round trip through seconds (1041666.9999999999):
+  // the message names the microseconds as they were received.
+  it.each([[80000, 40000], [1041667, 1000000]])('refuses a timestamp that goes back from %i to %i and lets an equal one pass', (previous, next) => {
     const { writer } = newWriter();
     writer.addVideoChunk(key0(), config());
-    writer.addVideoChunk(makeChunk('delta', 80000, 40000, sampleBytes(1, 1)));
-    expect(() => writer.addVideoChunk(makeChunk('delta', 40000, 40000, sampleBytes(1, 2))))
-      .toThrow(new Error('Timestamps must be monotonically increasing (DTS went from 80000 to 40000).'));
-    expect(() => writer.addVideoChunk(makeChunk('delta', 80000, 40000, sampleBytes(1, 2)))).not.toThrow();
+    writer.addVideoChunk(makeChunk('delta', previous, 40000, sampleBytes(1, 1)));
+    expect(() => writer.addVideoChunk(makeChunk('delta', next, 40000, sampleBytes(1, 2))))
+      .toThrow(new Error(`Timestamps must be monotonically increasing (DTS went from ${previous} to ${next}).`));
+    expect(() => writer.addVideoChunk(makeChunk('delta', previous, 40000, sampleBytes(1, 2)))).not.toThrow();
   });
 
   it('leaves the file untouched by refused chunks', () => {
