@@ -115,7 +115,7 @@ describe('full-field bars', () => {
 
   it.each([
     ['smpte', 1920, 1080], ['smpte', 1407, 792], ['smpte', 1001, 333],
-    ['ebu', 1920, 1080], ['ebu', 1407, 792], ['ebu', 1001, 333],
+    ['ebu', 1920, 1080], ['ebu', 1407, 792], ['ebu', 1001, 333], ['ebu', 1366, 768],
   ])('%s at %i × %i lets no background through anywhere', async (pattern, W, H) => {
     // Drawn on a black and on a white background: any pixel where the two
     // differ shows background, i.e. a seam between bars or an uncovered edge.

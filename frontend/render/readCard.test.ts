@@ -29,7 +29,8 @@ describe('readCard', () => {
     ['size and fps below 1 are 1', { width: 0, height: -3, fps: 0 }, { width: 1, height: 1, fps: 1 }],
     ['sizes and panel counts are whole numbers', { width: 1919.6, panelsX: 2.4, panelW: 99.5 }, { width: 1920, panelsX: 2, panelW: 100 }],
     ['huge values are bounded', { width: 1e9, panelsX: 1e9, panelW: 1e9, duration: 1e12 },
-      { width: 16384, panelsX: 4096, panelW: 4096, duration: 86400 }],
+      { width: 16777216, panelsX: 4096, panelW: 4096, duration: 86400 }],
+    ['large surfaces and LED grids keep their size', { width: 20000, height: 524288 }, { width: 20000, height: 524288 }],
     ['panel values below the minimums are kept for the info text', { panelW: 4, panelsX: 0 }, { panelW: 4, panelsX: 0 }],
     ['grid size below 8 is 8', { gridSize: 5 }, { gridSize: 8 }],
     ['info size not a positive number is 1', { infoSize: 0 }, { infoSize: 1 }],
@@ -53,18 +54,20 @@ describe('readCard', () => {
     expect(readCard(makeCard(fields as Partial<Card>))).toMatchObject(expected);
   });
 
-  it('keeps valid anchors (clamped to the card) and drops broken or unknown ones', () => {
+  it('keeps numeric anchors as stored, even off the card, and drops broken or unknown ones', () => {
     const layout = {
       counter: { x: 0.25, y: 0.75 },
       title: { x: -1, y: 2 },
+      ramp: { x: '0.4', y: 1.2 },
       info: { x: 'left', y: 0.5 },
-      ramp: null,
+      levelsL: null,
       motion: { x: 0.5 },
       banner: { x: 0.1, y: 0.1 },
     };
     expect(readCard(makeCard({ layout } as unknown as Partial<Card>)).layout).toEqual({
       counter: { x: 0.25, y: 0.75 },
-      title: { x: 0, y: 1 },
+      title: { x: -1, y: 2 },
+      ramp: { x: 0.4, y: 1.2 },
     });
   });
 

@@ -18,8 +18,10 @@ const anchorKeys: readonly AnchorKey[] = [
 ];
 
 // Beyond these the layers would loop for minutes (a grid of millions of
-// panels) without drawing anything a card can show.
-const maxSide = 16384;
+// panels) without drawing anything a card can show. No record the editor
+// makes comes near them: a surface may be any size typed into its row, and
+// an LED card as large as 4096 panels of 4096 pixels across.
+const maxSide = 4096 * 4096;
 const maxPanelCount = 4096;
 const maxPanelSide = 4096;
 const maxDuration = 86400;
@@ -83,7 +85,7 @@ function layoutOf(v: unknown): Partial<Record<AnchorKey, Anchor>> {
     if (typeof entry !== 'object' || entry === null) continue;
     const x = numeric(entry.x), y = numeric(entry.y);
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
-    layout[key] = { x: Math.min(1, Math.max(0, x)), y: Math.min(1, Math.max(0, y)) };
+    layout[key] = { x, y };
   }
   return layout;
 }

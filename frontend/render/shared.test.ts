@@ -14,8 +14,14 @@ describe('aspectName', () => {
     [4096, 2160, '1.90:1'],
     [1920, 1200, '16:10'],
     [2520, 1080, '21:9'],
-    // 1.125 exactly: halves round up.
+    // Exact halves round up, also where width/height × 100 falls just below the half.
     [1125, 1000, '1.13:1'],
+    [41, 40, '1.03:1'],
+    [4350, 2000, '2.18:1'],
+    [2425, 1000, '2.43:1'],
+    // Exactly 0.01 away from a pair is no match.
+    [201, 100, '2.01:1'],
+    [703, 300, '2.34:1'],
   ])('%i × %i is %s', (w, h, name) => {
     expect(aspectName(w, h)).toBe(name);
   });

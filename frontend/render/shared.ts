@@ -30,11 +30,14 @@ export function hexToRgba(colour: string, alpha: number): string {
 }
 
 export function aspectName(width: number, height: number): string {
-  const ratio = width / height;
+  // |width/height − a/b| < 0.01 compared in whole products, so a ratio exactly
+  // 0.01 away (201 × 100 against 2:1) is not taken for a match by a rounding.
   for (const [a, b] of aspectTable) {
-    if (Math.abs(ratio - a / b) < 0.01) return `${a}:${b}`;
+    if (Math.abs(width * b - a * height) * 100 < height * b) return `${a}:${b}`;
   }
-  return `${(roundHalfUp(ratio * 100) / 100).toFixed(2)}:1`;
+  // width·100/height is one correctly rounded division, so an exact half
+  // (41 × 40 = 1.025) stays a half and rounds up; ratio·100 would not.
+  return `${(roundHalfUp((width * 100) / height) / 100).toFixed(2)}:1`;
 }
 
 /** The card's stored anchor for the key, or the default when it has none. */
@@ -73,14 +76,20 @@ export function colourOr(value: unknown, fallback: string): string {
 }
 
 /**
- * Fills one block of a bar pattern: from its exact (fractional) start to its
- * exact end rounded up to a whole pixel. The next block, drawn later, starts
- * at its own exact position over that overlap (under one pixel). Two
- * anti-aliased edges meeting inside one pixel would each leave part of it
- * uncovered and let the background through as a faint seam; with the right
- * edge on a pixel boundary the shared pixel is a blend of the two bars only.
+ * Fills one block of a bar pattern: from its exact (fractional) left edge x,
+ * its width w rounded up to whole pixels, so that it overlaps the next block
+ * of the row (which starts at `next` and is drawn over it) and no gap can
+ * open between them. Where that overlap would end inside the pixel the next
+ * block starts in, the two anti-aliased edges would each leave part of that
+ * pixel uncovered and the background would show through as a faint seam;
+ * there the block runs on to that pixel's right boundary instead. Its bottom
+ * likewise ends on a whole pixel, the row below being drawn over it. Either
+ * extension only changes pixels the next block or row also covers.
  */
-export function fillBlock(s: Surface, colour: string, x0: number, y0: number, x1: number, y1: number): void {
+export function fillBlock(
+  s: Surface, colour: string, x: number, w: number, top: number, bottom: number, next?: number,
+): void {
+  const width = next === undefined ? Math.ceil(w) : Math.max(Math.ceil(w), Math.ceil(next) - x);
   s.fillStyle = colour;
-  s.fillRect(x0, y0, Math.ceil(x1) - x0, Math.ceil(y1) - y0);
+  s.fillRect(x, top, width, Math.ceil(bottom) - top);
 }

@@ -3,6 +3,7 @@ import type { Surface } from '../surface';
 import { ebuColours, fillBlock } from '../shared';
 
 export function drawEbuBars(s: Surface, W: number, H: number): void {
-  const b = W / 8;
-  for (let k = 0; k < 8; k++) fillBlock(s, ebuColours[k]!, k * b, 0, (k + 1) * b, H);
+  for (let k = 0; k < 8; k++) {
+    fillBlock(s, ebuColours[k]!, (k * W) / 8, W / 8, 0, H, k < 7 ? ((k + 1) * W) / 8 : undefined);
+  }
 }

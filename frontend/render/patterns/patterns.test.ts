@@ -28,25 +28,29 @@ const edges = (fills: ReturnType<typeof filled>) => fills.map(({ rect: [x, y, w,
 }));
 
 describe('SMPTE bars', () => {
-  it('lays out the three rows on 1920 × 1080 from exact starts to whole-pixel ends', () => {
+  it('lays out the three rows on 1920 × 1080: exact starts, widths rounded up, row edges on whole pixels', () => {
     const ctx = new RecordingContext();
     drawSmpteBars(ctx.asSurface(), 1920, 1080);
-    const blocks = edges(filled(ctx));
+    const blocks = filled(ctx).map(({ rect, colour }) => [...rect.map(r6), colour]);
     const b = 1920 / 7;
     const main = ['#bfbfbf', '#bfbf00', '#00bfbf', '#00bf00', '#bf00bf', '#bf0000', '#0000bf'];
     const middle = ['#0000bf', '#000000', '#bf00bf', '#000000', '#00bfbf', '#000000', '#bfbfbf'];
-    // Row 1 is 723.6 tall, drawn down to 724; row 2 runs from 723.6 to 810.
-    expect(blocks.slice(0, 7)).toEqual(main.map((colour, k) => ({ x: r6(k * b), y: 0, right: Math.ceil((k + 1) * b), bottom: 724, colour })));
-    expect(blocks.slice(7, 14)).toEqual(middle.map((colour, k) => ({ x: r6(k * b), y: 723.6, right: Math.ceil((k + 1) * b), bottom: 810, colour })));
+    // Bar 3 ends at 1097.857 inside pixel 1097, where bar 4 starts (1097.143):
+    // it runs on to 1098 so no background is left in that pixel.
+    const widths = [275, 275, 275, 275.142857, 275, 275, 275];
+    // Row 1 is 723.6 tall, drawn down to 724 (row 2 goes over it); row 2 runs from 723.6 to 810.
+    expect(blocks.slice(0, 7)).toEqual(main.map((colour, k) => [r6(k * b), 0, widths[k], 724, colour]));
+    expect(blocks.slice(7, 14)).toEqual(middle.map((colour, k) => [r6(k * b), 723.6, widths[k], 86.4, colour]));
     expect(blocks.slice(14)).toEqual([
-      { x: 0, y: 810, right: 343, bottom: 1080, colour: '#00214c' },
-      { x: 342.857143, y: 810, right: 686, bottom: 1080, colour: '#ffffff' },
-      { x: 685.714286, y: 810, right: 1029, bottom: 1080, colour: '#32006a' },
-      { x: 1028.571429, y: 810, right: 1372, bottom: 1080, colour: '#000000' },
-      { x: 1371.428571, y: 810, right: 1463, bottom: 1080, colour: '#000000' },
-      { x: 1462.857143, y: 810, right: 1555, bottom: 1080, colour: '#050505' },
-      { x: 1554.285714, y: 810, right: 1646, bottom: 1080, colour: '#0a0a0a' },
-      { x: 1645.714286, y: 810, right: 1920, bottom: 1080, colour: '#000000' },
+      [0, 810, 343, 270, '#00214c'],
+      [342.857143, 810, 343.142857, 270, '#ffffff'],
+      [685.714286, 810, 343.285714, 270, '#32006a'],
+      [1028.571429, 810, 343.428571, 270, '#000000'],
+      // The narrow patches, 91.43 wide each, drawn 92 (the middle one on to 1555).
+      [1371.428571, 810, 92, 270, '#000000'],
+      [1462.857143, 810, 92.142857, 270, '#050505'],
+      [1554.285714, 810, 92, 270, '#0a0a0a'],
+      [1645.714286, 810, 275, 270, '#000000'],
     ]);
   });
 
@@ -58,25 +62,29 @@ describe('SMPTE bars', () => {
     expect(rows12.every((f) => f.rect[2] === 200)).toBe(true);
   });
 
-  it.each([[1920, 1080], [1921, 1081], [1407, 792], [333, 17]])('tiles the card with overlaps under a pixel (%i × %i)', (W, H) => {
-    const ctx = new RecordingContext();
-    drawSmpteBars(ctx.asSurface(), W, H);
-    const blocks = edges(filled(ctx));
-    const rows = [blocks.slice(0, 7), blocks.slice(7, 14), blocks.slice(14)];
-    for (const row of rows) {
-      for (let k = 1; k < row.length; k++) {
-        expect(row[k - 1]!.right).toBeGreaterThanOrEqual(row[k]!.x);
-        expect(row[k - 1]!.right - row[k]!.x).toBeLessThan(1);
-        expect(Number.isInteger(row[k - 1]!.right)).toBe(true);
-      }
-      expect(row.at(-1)!.right).toBe(W);
-    }
-    for (let r = 1; r < 3; r++) {
-      expect(rows[r - 1]![0]!.bottom).toBeGreaterThanOrEqual(rows[r]![0]!.y);
-      expect(rows[r - 1]![0]!.bottom - rows[r]![0]!.y).toBeLessThan(1);
-    }
-    expect(rows[2]![0]!.bottom).toBe(H);
-  });
+  it.each([[1920, 1080], [1921, 1081], [1407, 792], [333, 17], [1932, 1500], [1366, 768]])(
+    'covers the card with no pixel left to the background (%i × %i)', (W, H) => {
+      const ctx = new RecordingContext();
+      drawSmpteBars(ctx.asSurface(), W, H);
+      const blocks = edges(filled(ctx));
+      const rows = [blocks.slice(0, 7), blocks.slice(7, 14), blocks.slice(14)];
+      const widths = [[...Array(7)].map(() => W / 7), [...Array(7)].map(() => W / 7), [15, 15, 15, 15, 4, 4, 4, 12].map((u) => (u * W) / 84)];
+      rows.forEach((row, r) => {
+        row.forEach((block, k) => {
+          // At least the bar's width rounded up, and less than a pixel more than it.
+          const drawn = block.right - block.x;
+          expect(drawn).toBeGreaterThanOrEqual(Math.ceil(r6(widths[r]![k]!)) - 1e-6);
+          expect(drawn - widths[r]![k]!).toBeLessThan(1 + 1e-6);
+          const next = row[k + 1];
+          // The pixel the next block starts in is wholly covered before that block goes over it.
+          if (next) expect(block.right).toBeGreaterThanOrEqual(Math.ceil(next.x));
+        });
+        expect(row[0]!.x).toBe(0);
+        expect(row.at(-1)!.right).toBeGreaterThanOrEqual(W);
+      });
+      for (let r = 1; r < 3; r++) expect(rows[r - 1]![0]!.bottom).toBe(Math.ceil(rows[r]![0]!.y));
+      expect(rows[2]![0]!.bottom).toBe(H);
+    });
 });
 
 describe('EBU bars', () => {
@@ -86,12 +94,13 @@ describe('EBU bars', () => {
     expect(filled(ctx)).toEqual(ebuColours.map((colour, k) => ({ rect: [240 * k, 0, 240, 1080], colour })));
   });
 
-  it('ends fractional bars on the next whole pixel', () => {
+  it('draws fractional bars their width rounded up, or on to the pixel the next bar starts in', () => {
     const ctx = new RecordingContext();
-    drawEbuBars(ctx.asSurface(), 1001, 10);
-    expect(edges(filled(ctx)).map((b) => [b.x, b.right])).toEqual(
-      [0, 1, 2, 3, 4, 5, 6, 7].map((k) => [r6((k * 1001) / 8), Math.ceil(((k + 1) * 1001) / 8)]),
-    );
+    drawEbuBars(ctx.asSurface(), 1366, 768);
+    // W/8 = 170.75: bar 1 ends at 341.75 inside pixel 341, where bar 2 starts (341.5).
+    expect(filled(ctx).map((f) => [f.rect[0], f.rect[2]])).toEqual([
+      [0, 171], [170.75, 171.25], [341.5, 171.5], [512.25, 171], [683, 171], [853.75, 171.25], [1024.5, 171.5], [1195.25, 171],
+    ]);
   });
 });
 
