@@ -35,6 +35,7 @@ describe('counter text', () => {
     [1, 25, 10, true, 9, '01:00'],
     [9.96, 25, 10, true, 1, '09:24'],
     [3 - 1e-12, 25, 10, true, 7, '02:24'],
+    [10 - 1e-10, 25, 10, true, 1, '09:24'],
     // Within a hair of the next second: still the last frame, never "00:25".
     [1 - 1e-8, 25, 10, false, 0, '00:24'],
   ])('t = %d at %d fps, loop %d s, count down %s → %d over %s', (t, fps, duration, countDown, big, small) => {

@@ -8,8 +8,9 @@ const twoDigits = (n: number): string => String(n).padStart(2, '0');
 /** The big number: seconds counted up from 0, or down from the loop length to 1. */
 export function counterNumber(t: number, duration: number, countDown: boolean): number {
   // The tiny subtraction keeps a time a rounding error short of a whole second
-  // from showing one too many.
-  return countDown ? Math.ceil(duration - t - 0.000000001) : Math.floor(t);
+  // from showing one too many; within it of the loop's end the count still
+  // shows 1, never 0.
+  return countDown ? Math.max(1, Math.ceil(duration - t - 0.000000001)) : Math.floor(t);
 }
 
 /** Seconds and frames, "03:12"; always counting up. */
