@@ -327,7 +327,7 @@ TEST_F(NdiDiscovery, StopOfAnUnknownIdLeavesTheRuntimeUntried)
     EXPECT_EQ(fake_ndi::read_lines(trail), std::vector<std::string> { "good" });
 }
 
-TEST_F(NdiDiscovery, FirstCommandOfAnyKindLoadsTheRuntime)
+TEST_F(NdiDiscovery, FrameAsFirstCommandLoadsTheRuntime)
 {
     const std::string trail = prepare_environment(F::Unset, F::Good, F::Unset);
     const std::byte pixels[4] {};
