@@ -59,6 +59,7 @@ describe('readCard', () => {
       counter: { x: 0.25, y: 0.75 },
       title: { x: -1, y: 2 },
       ramp: { x: '0.4', y: 1.2 },
+      colorBars: { x: 1e308, y: -5000 },
       info: { x: 'left', y: 0.5 },
       levelsL: null,
       motion: { x: 0.5 },
@@ -68,6 +69,7 @@ describe('readCard', () => {
       counter: { x: 0.25, y: 0.75 },
       title: { x: -1, y: 2 },
       ramp: { x: 0.4, y: 1.2 },
+      colorBars: { x: 1000, y: -1000 },
     });
   });
 

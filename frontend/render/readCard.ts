@@ -26,6 +26,10 @@ const maxPanelCount = 4096;
 const maxPanelSide = 4096;
 const maxDuration = 86400;
 const maxFps = 1000;
+// An anchor this many card sizes away draws nothing on the card either way;
+// beyond it the element's coordinates could overflow to Infinity, which a
+// gradient refuses with an exception.
+const maxAnchor = 1000;
 
 /** A number, or a text holding one; anything else is NaN. */
 function numeric(v: unknown): number {
@@ -85,7 +89,7 @@ function layoutOf(v: unknown): Partial<Record<AnchorKey, Anchor>> {
     if (typeof entry !== 'object' || entry === null) continue;
     const x = numeric(entry.x), y = numeric(entry.y);
     if (!Number.isFinite(x) || !Number.isFinite(y)) continue;
-    layout[key] = { x, y };
+    layout[key] = { x: Math.min(maxAnchor, Math.max(-maxAnchor, x)), y: Math.min(maxAnchor, Math.max(-maxAnchor, y)) };
   }
   return layout;
 }

@@ -122,6 +122,7 @@ describe('hand-edited records', () => {
     ['broken fields', broken],
     ['broken fields on an LED map', { ...broken, pattern: 'led' }],
     ['an empty record', {}],
+    ['anchors far off the card', { layout: { colorBars: { x: 1e308, y: -1e308 }, ramp: { x: -1e308, y: 1e308 }, counter: { x: 1e300, y: 0.5 } } }],
   ])('draw %s with valid colours and finite numbers only', (_name, fields) => {
     const ctx = new RecordingContext();
     expect(() => renderCard(ctx.asSurface(), fields as unknown as Card, Number.POSITIVE_INFINITY, {})).not.toThrow();
