@@ -170,6 +170,78 @@ describe('solid regions in Chromium', () => {
   });
 });
 
+describe('no background between blocks in Chromium', () => {
+  // Each row drawn twice, over black and over white, placed as the preview or an
+  // output map places a card (fractional shifts, a rotated surface). Inside the
+  // outline every pixel is covered by opaque blocks, so the two must be identical:
+  // any difference is background showing through a joint.
+  type Box = [number, number, number, number];
+  // Each row's box from its anchor (the stated sizes); the outline runs just inside it.
+  const bars = (W: number, H: number, x: number, y: number) => ({
+    W, H, draw: `e.drawColorBars(s, ${W}, ${H}, '#ffffff', { x: ${x}, y: ${y} })`,
+    box: [x * W - 0.36 * W, y * H - 0.045 * H, 0.72 * W, 0.09 * H] as Box,
+  });
+  const ramp = (W: number, H: number, x: number, y: number) => ({
+    W, H, draw: `e.drawRamp(s, ${W}, ${H}, '#ffffff', { x: ${x}, y: ${y} })`,
+    box: [x * W - 0.36 * W, y * H - 0.0425 * H, 0.72 * W, 0.085 * H] as Box,
+  });
+  const levels = (W: number, H: number, x: number, y: number) => {
+    const M = Math.min(W, H);
+    return {
+      W, H, draw: `e.drawLevelPatches(s, ${W}, ${H}, ${M}, '#ffffff', 'levelsR', ['#ffffff', '#fafafa', '#f2f2f2'], 'WHITE', { x: ${x}, y: ${y} })`,
+      box: [x * W - 0.09 * M, y * H - 0.0225 * H, 0.18 * M, 0.045 * H] as Box,
+    };
+  };
+  const rows = [
+    { name: 'colour bars, default anchor, 1920 × 1080', ...bars(1920, 1080, 0.5, 0.18) },
+    { name: 'colour bars, dragged, 1283 × 721', ...bars(1283, 721, 0.4711, 0.3333) },
+    { name: 'ramp steps and gradient row, default anchor, 1920 × 1080', ...ramp(1920, 1080, 0.5, 0.7875) },
+    { name: 'ramp, dragged, 1283 × 721', ...ramp(1283, 721, 0.5377, 0.61) },
+    { name: 'level patches, 1920 × 1080', ...levels(1920, 1080, 0.904375, 0.915) },
+    { name: 'level patches, dragged, 1283 × 721', ...levels(1283, 721, 0.3131, 0.4417) },
+  ];
+  const shifts = [
+    { place: 'at the origin', transform: '' },
+    { place: 'shifted by a fraction', transform: 's.translate(0.37, 0.61);' },
+    { place: 'on a surface rotated 7°', transform: 's.translate(120, -40); s.rotate(7 * Math.PI / 180);' },
+  ];
+  const cases = rows.flatMap((row) => shifts.map((shift) => ({ ...row, ...shift })));
+
+  it.each(cases)('$name, $place', async ({ W, H, draw, box, transform }) => {
+    // Page side: draws on both grounds and lists pixels that differ whose centre
+    // lies inside the box shrunk by 1.5 card pixels (clear of the outline).
+    const differing = await page.evaluate(`(async () => {
+      const e = Object.assign({}, ...(await Promise.all(${JSON.stringify(modules)}.map((m) => import('/render/elements/' + m + '.ts')))));
+      const [x0, y0, w, h] = ${JSON.stringify(box)};
+      const grounds = ['#000000', '#ffffff'].map((ground) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = ${W};
+        canvas.height = ${H};
+        const s = canvas.getContext('2d');
+        s.fillStyle = ground;
+        s.fillRect(0, 0, ${W}, ${H});
+        ${transform}
+        const inverse = s.getTransform().inverse();
+        ${draw};
+        return { data: s.getImageData(0, 0, ${W}, ${H}).data, inverse };
+      });
+      const [black, white] = grounds;
+      const out = [];
+      for (let y = 0; y < ${H}; y++) {
+        for (let x = 0; x < ${W}; x++) {
+          const p = black.inverse.transformPoint({ x: x + 0.5, y: y + 0.5 });
+          if (p.x < x0 + 1.5 || p.x > x0 + w - 1.5 || p.y < y0 + 1.5 || p.y > y0 + h - 1.5) continue;
+          const i = (y * ${W} + x) * 4;
+          const d = Math.max(...[0, 1, 2].map((c) => Math.abs(black.data[i + c] - white.data[i + c])));
+          if (d > 0 && out.length < 5) out.push('(' + x + ', ' + y + ') differs by ' + d);
+        }
+      }
+      return out;
+    })()`);
+    expect(differing).toEqual([]);
+  });
+});
+
 describe('every static element together', () => {
   it('draws a 1920 × 1080 card with all of them (screenshot for review)', async () => {
     const W = 1920, H = 1080, M = 1080;

@@ -3,7 +3,7 @@ import { drawColorBars } from './colorBars';
 import { drawRamp } from './ramp';
 import { ebuColours } from '../shared';
 import { RecordingGradient } from '../testing/recordingContext';
-import { r6, rects, record } from './testUtil';
+import { expectBlockRow, r6, rects, record } from './testUtil';
 
 describe('drawColorBars', () => {
   it.each([
@@ -13,9 +13,7 @@ describe('drawColorBars', () => {
     const { rc, hitboxes } = record((s) => drawColorBars(s, W, H, '#ffffff', anchor));
     expect(hitboxes).toEqual([{ key: 'colorBars', bbox: box }]);
     const [x0, y0, w, h] = box as [number, number, number, number];
-    expect(rects(rc, 'fillRect').map((r) => [r.state.fillStyle, ...r.box])).toEqual(
-      ebuColours.map((colour, k) => [colour, r6(x0 + k * bar), y0, drawn, h]),
-    );
+    expectBlockRow(rects(rc, 'fillRect'), ebuColours, x0, y0, bar, drawn, h);
     expect(rects(rc, 'strokeRect').map((r) => [r.state.strokeStyle, r.state.lineWidth, ...r.box])).toEqual([
       ['rgba(255, 255, 255, 0.7)', 1, r6(x0 + 0.5), r6(y0 + 0.5), r6(w - 1), r6(h - 1)],
     ]);
@@ -24,18 +22,18 @@ describe('drawColorBars', () => {
 
 describe('drawRamp', () => {
   it.each([
-    { name: 'default anchor on 1920 × 1080', W: 1920, H: 1080, anchor: { x: 0.5, y: 0.7875 }, box: [268.8, 804.6, 1382.4, 91.8], step: 86.4, drawn: 87, hs: 54, hg: 37.8 },
-    { name: 'moved anchor on 1000 × 1000', W: 1000, H: 1000, anchor: { x: 0.6, y: 0.1 }, box: [240, 57.5, 720, 85], step: 45, drawn: 45, hs: 50, hg: 35 },
-  ])('$name: box, sixteen grey steps, gradient row, outline', ({ W, H, anchor, box, step, drawn, hs, hg }) => {
+    // The steps run two pixels down under the gradient row (stepsH), never more than that row is tall.
+    { name: 'default anchor on 1920 × 1080', W: 1920, H: 1080, anchor: { x: 0.5, y: 0.7875 }, box: [268.8, 804.6, 1382.4, 91.8], step: 86.4, drawn: 87, hs: 54, hg: 37.8, stepsH: 56 },
+    { name: 'moved anchor on 1000 × 1000', W: 1000, H: 1000, anchor: { x: 0.6, y: 0.1 }, box: [240, 57.5, 720, 85], step: 45, drawn: 45, hs: 50, hg: 35, stepsH: 52 },
+    { name: 'smallest card, 16 × 16', W: 16, H: 16, anchor: { x: 0.5, y: 0.7875 }, box: [2.24, 11.92, 11.52, 1.36], step: 0.72, drawn: 1, hs: 0.8, hg: 0.56, stepsH: 1.36 },
+  ])('$name: box, sixteen grey steps, gradient row, outline', ({ W, H, anchor, box, step, drawn, hs, hg, stepsH }) => {
     const { rc, hitboxes } = record((s) => drawRamp(s, W, H, '#ffffff', anchor));
     expect(hitboxes).toEqual([{ key: 'ramp', bbox: box }]);
     const [x0, y0, w] = box as [number, number, number, number];
     const fills = rects(rc, 'fillRect');
-    expect(fills.slice(0, 16).map((r) => [r.state.fillStyle, ...r.box])).toEqual(
-      Array.from({ length: 16 }, (_, k) => [`rgb(${17 * k}, ${17 * k}, ${17 * k})`, r6(x0 + k * step), y0, drawn, hs]),
-    );
+    expectBlockRow(fills.slice(0, 16), Array.from({ length: 16 }, (_, k) => `rgb(${17 * k}, ${17 * k}, ${17 * k})`), x0, y0, step, drawn, stepsH);
     const gradientFill = fills[16]!;
-    expect(gradientFill.box).toEqual([x0, r6(y0 + hs), w, hg]);
+    expect(gradientFill.box.map(r6)).toEqual([x0, r6(y0 + hs), w, r6(hg)]);
     const gradient = gradientFill.state.fillStyle as RecordingGradient;
     expect(gradient).toBeInstanceOf(RecordingGradient);
     expect([gradient.coords[0], gradient.coords[2]].map(r6)).toEqual([x0, r6(x0 + w)]);

@@ -1,6 +1,7 @@
 import type { Surface } from '../surface';
 import type { Anchor } from '../card';
 import { ebuColours, hexToRgba, pushHitbox } from '../shared';
+import { fillBlockRow } from './blockRow';
 
 export function drawColorBars(s: Surface, W: number, H: number, fg: string, anchor: Anchor): void {
   const w = 0.72 * W;
@@ -9,12 +10,7 @@ export function drawColorBars(s: Surface, W: number, H: number, fg: string, anch
   const y0 = anchor.y * H - h / 2;
   pushHitbox('colorBars', [x0, y0, w, h]);
 
-  // Each bar is drawn a little wider (ceil) so no background shows between bars.
-  const bar = w / ebuColours.length;
-  ebuColours.forEach((colour, k) => {
-    s.fillStyle = colour;
-    s.fillRect(x0 + k * bar, y0, Math.ceil(bar), h);
-  });
+  fillBlockRow(s, ebuColours, x0, y0, w / ebuColours.length, h);
 
   s.strokeStyle = hexToRgba(fg, 0.7);
   s.lineWidth = 1;

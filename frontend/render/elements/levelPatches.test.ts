@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { drawLevelPatches } from './levelPatches';
 import { sansStack } from '../shared';
-import { fontParts, r6, r6all, rects, record } from './testUtil';
+import { expectBlockRow, fontParts, r6all, rects, record } from './testUtil';
 
 describe('drawLevelPatches', () => {
   it.each([
@@ -25,9 +25,7 @@ describe('drawLevelPatches', () => {
     const { rc, hitboxes } = record((s) => drawLevelPatches(s, W, H, Math.min(W, H), '#ffffff', key, colours as [string, string, string], text, anchor));
     expect(hitboxes).toEqual([{ key, bbox: box }]);
     const [x0, y0, w, h] = box as [number, number, number, number];
-    expect(rects(rc, 'fillRect').map((r) => [r.state.fillStyle, ...r.box])).toEqual(
-      colours.map((c, k) => [c, r6(x0 + k * pw), y0, drawn, h]),
-    );
+    expectBlockRow(rects(rc, 'fillRect'), colours, x0, y0, pw, drawn, h);
     expect(rects(rc, 'strokeRect').map((r) => [r.state.strokeStyle, r.state.lineWidth, ...r.box])).toEqual([
       ['rgba(255, 255, 255, 0.8)', 1, ...r6all([x0 + 0.5, y0 + 0.5, w - 1, h - 1])],
     ]);

@@ -1,6 +1,7 @@
 import type { Surface } from '../surface';
 import type { Anchor, AnchorKey } from '../card';
 import { hexToRgba, pushHitbox, sansStack } from '../shared';
+import { fillBlockRow } from './blockRow';
 
 export function drawLevelPatches(s: Surface, W: number, H: number, M: number, fg: string, key: AnchorKey, colours: readonly [string, string, string], label: string, anchor: Anchor): void {
   const ph = 0.045 * H;
@@ -9,10 +10,7 @@ export function drawLevelPatches(s: Surface, W: number, H: number, M: number, fg
   const y0 = anchor.y * H - ph / 2;
   pushHitbox(key, [x0, y0, 3 * pw, ph]);
 
-  colours.forEach((colour, k) => {
-    s.fillStyle = colour;
-    s.fillRect(x0 + k * pw, y0, Math.ceil(pw), ph);
-  });
+  fillBlockRow(s, colours, x0, y0, pw, ph);
 
   const ink = hexToRgba(fg, 0.8);
   s.strokeStyle = ink;

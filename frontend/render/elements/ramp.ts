@@ -1,8 +1,13 @@
 import type { Surface } from '../surface';
 import type { Anchor } from '../card';
 import { hexToRgba, pushHitbox, roundHalfUp } from '../shared';
+import { fillBlockRow } from './blockRow';
 
-const steps = 16;
+/** The sixteen step greys, black to white: round(k·255/15) = 17·k. */
+const stepColours = Array.from({ length: 16 }, (_, k) => {
+  const v = roundHalfUp((k * 255) / 15);
+  return `rgb(${v}, ${v}, ${v})`;
+});
 
 export function drawRamp(s: Surface, W: number, H: number, fg: string, anchor: Anchor): void {
   const w = 0.72 * W;
@@ -12,12 +17,9 @@ export function drawRamp(s: Surface, W: number, H: number, fg: string, anchor: A
   const y0 = anchor.y * H - (hs + hg) / 2;
   pushHitbox('ramp', [x0, y0, w, hs + hg]);
 
-  const stepW = w / steps;
-  for (let k = 0; k < steps; k++) {
-    const v = roundHalfUp((k * 255) / (steps - 1));
-    s.fillStyle = `rgb(${v}, ${v}, ${v})`;
-    s.fillRect(x0 + k * stepW, y0, Math.ceil(stepW), hs);
-  }
+  // The steps run on under the gradient row drawn next (two pixels, as the
+  // blocks of a row do), so no background shows where the two rows meet.
+  fillBlockRow(s, stepColours, x0, y0, w / stepColours.length, hs + Math.min(2, hg));
 
   const gradient = s.createLinearGradient(x0, 0, x0 + w, 0);
   gradient.addColorStop(0, '#000000');

@@ -47,3 +47,29 @@ export function fontParts(font: string): { weight: string; size: number; family:
   if (!match) throw new Error(`not a "weight size family" font: ${font}`);
   return { weight: match[1]!, size: r6(Number(match[2])), family: match[3]! };
 }
+
+/**
+ * Checks a row of filled blocks: block k in colour k, starting at x0 + k·step
+ * and h tall; the last exactly `drawn` wide, every other at least that wide and
+ * reaching two pixels past the next block's start (so no background shows at
+ * the joint, wherever the card is placed) or to the row's end, never past it.
+ */
+export function expectBlockRow(
+  fills: Array<{ box: number[]; state: DrawState }>, colours: readonly string[],
+  x0: number, y0: number, step: number, drawn: number, h: number,
+): void {
+  const n = colours.length;
+  const rowEnd = r6(x0 + (n - 1) * step + drawn);
+  const problems: string[] = [];
+  fills.forEach(({ box: [x, y, w, bh], state }, k) => {
+    const start = r6(x0 + k * step);
+    if (state.fillStyle !== colours[k]) problems.push(`block ${k}: colour ${String(state.fillStyle)}`);
+    if ([r6(x!), r6(y!), r6(bh!)].join() !== [start, r6(y0), r6(h)].join()) problems.push(`block ${k}: at ${x}, ${y}, ${bh} tall`);
+    const end = r6(x! + w!);
+    if (k === n - 1 ? r6(w!) !== drawn : w! < drawn || end < Math.min(r6(x0 + (k + 1) * step + 2), rowEnd) || end > rowEnd) {
+      problems.push(`block ${k}: ${w} wide, ends at ${end}`);
+    }
+  });
+  if (fills.length !== n) problems.push(`${fills.length} blocks`);
+  if (problems.length > 0) throw new Error(problems.join('; '));
+}
