@@ -51,15 +51,15 @@ async function main(): Promise<void> {
     await page.goto(`http://127.0.0.1:${address.port}/gallery/blank.html`, { waitUntil: 'load' });
     await page.evaluate(`Promise.all([import('/project/index.ts'), import('/render/index.ts'), import('/project/coverage.ts')])
       .then(([project, render, coverage]) => { window.project = project; window.render = render; window.coverage = coverage; })`);
-    const rows: Array<[string, string, number, number]> = [];
-    for (const c of cases) {
-      const result = await page.evaluate(({ c, warmup, frames }) => {
-        const { project: m, render: r, coverage } = window as unknown as {
-          project: typeof import('../../frontend/project/index');
-          render: typeof import('../../frontend/render/index');
-          coverage: typeof import('../../frontend/project/coverage');
-        };
-        coverage.groundSkipping.enabled = !c.paintGrounds;
+    // The cases take turns frame by frame, so a change in the machine's load
+    // during the run falls on every case alike.
+    const results = await page.evaluate(({ cases, warmup, frames }) => {
+      const { project: m, render: r, coverage } = window as unknown as {
+        project: typeof import('../../frontend/project/index');
+        render: typeof import('../../frontend/render/index');
+        coverage: typeof import('../../frontend/project/coverage');
+      };
+      const prepared = cases.map((c) => {
         let px = 0;
         const outputs = c.outputs.map((o, i) => {
           const w = o.width / o.across, h = o.height / o.down;
@@ -76,11 +76,13 @@ async function main(): Promise<void> {
         const canvas = document.createElement('canvas');
         canvas.width = width;
         canvas.height = height;
-        const ctx = canvas.getContext('2d')!;
         const hitboxes: Array<{ key: string; bbox: number[] }> = [];
         const options = c.preview ? { showSelection: true, selectedScreenId: 10, hitboxes } : {};
-        const times: number[] = [];
-        for (let f = 0; f < warmup + frames; f += 1) {
+        return { c, state, ctx: canvas.getContext('2d')!, options, size: `${width}×${height}`, times: [] as number[] };
+      });
+      for (let f = 0; f < warmup + frames; f += 1) {
+        for (const { c, state, ctx, options, times } of prepared) {
+          coverage.groundSkipping.enabled = !c.paintGrounds;
           const t = (f / 25) % state.duration;
           const start = performance.now();
           if (c.kind === 'map') m.drawOutputMap(ctx, state, state.project.outputs[0]!, t, options as never);
@@ -99,11 +101,14 @@ async function main(): Promise<void> {
           ctx.getImageData(0, 0, 1, 1);
           if (f >= warmup) times.push(performance.now() - start);
         }
+      }
+      coverage.groundSkipping.enabled = true;
+      return prepared.map(({ size, times }) => {
         times.sort((a, b) => a - b);
-        return { size: `${width}×${height}`, median: times[Math.floor(times.length / 2)]!, p90: times[Math.floor(times.length * 0.9)]! };
-      }, { c, warmup, frames });
-      rows.push([c.name, result.size, result.median, result.p90]);
-    }
+        return { size, median: times[Math.floor(times.length / 2)]!, p90: times[Math.floor(times.length * 0.9)]! };
+      });
+    }, { cases, warmup, frames });
+    const rows = cases.map((c, i) => [c.name, results[i]!.size, results[i]!.median, results[i]!.p90] as const);
     const nameWidth = Math.max(...rows.map((r) => r[0].length));
     console.log(`${'case'.padEnd(nameWidth)}  ${'drawing'.padEnd(11)}  median ms  p90 ms`);
     for (const [name, size, median, p90] of rows) {
