@@ -134,6 +134,45 @@ describe('full-field bars', () => {
     }, { pattern, W, H, bare });
     expect(differing).toEqual([]);
   });
+
+  it.each([
+    ['smpte', 0.3], ['smpte', Math.PI / 4], ['ebu', 0.3], ['ebu', 1],
+  ])('%s on a surface rotated by %f rad lets no background through between bars', async (pattern, angle) => {
+    // As an output map draws a rotated surface: rotated about its centre and
+    // clipped to the card. Pixels within 3 card pixels of the card's outline
+    // are left out: there the outside shows by design.
+    const differing = await page.evaluate(({ pattern, angle, bare }) => {
+      const W = 1000, H = 600, side = 1400;
+      const m = window.render;
+      const pixels = ['#000000', '#ffffff'].map((bgColor) => {
+        const canvas = document.createElement('canvas');
+        canvas.width = side;
+        canvas.height = side;
+        const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
+        ctx.translate(side / 2, side / 2);
+        ctx.rotate(angle);
+        ctx.translate(-W / 2, -H / 2);
+        ctx.beginPath();
+        ctx.rect(0, 0, W, H);
+        ctx.clip();
+        m.renderCard(ctx, m.makeCard({ width: W, height: H, pattern, bg: 'custom', bgColor, ...bare }), 0, {});
+        return ctx.getImageData(0, 0, side, side).data;
+      });
+      const cos = Math.cos(angle), sin = Math.sin(angle);
+      const found: Array<[number, number]> = [];
+      for (let py = 0; py < side && found.length < 5; py++) {
+        for (let px = 0; px < side && found.length < 5; px++) {
+          const dx = px + 0.5 - side / 2, dy = py + 0.5 - side / 2;
+          const x = dx * cos + dy * sin + W / 2, y = -dx * sin + dy * cos + H / 2;
+          if (x < 3 || x > W - 3 || y < 3 || y > H - 3) continue;
+          const i = (py * side + px) * 4;
+          if ([0, 1, 2].some((c) => pixels[0]![i + c] !== pixels[1]![i + c])) found.push([px, py]);
+        }
+      }
+      return found;
+    }, { pattern, angle, bare });
+    expect(differing).toEqual([]);
+  });
 });
 
 describe('LED panel map', () => {

@@ -11,7 +11,7 @@ export type { Surface, TileSurface, TileFactory } from './surface';
 export { makeTileSurface, setTileFactory } from './surface';
 export {
   sansStack, monoStack, ebuColours, aspectTable, roundHalfUp, crisp, hexToRgba, aspectName,
-  anchorOf, pushHitbox, triangleWave, colourOr, fillBlock,
+  anchorOf, pushHitbox, triangleWave, colourOr, fillBarRow,
 } from './shared';
 export { drawSmpteBars } from './patterns/smpteBars';
 export { drawEbuBars } from './patterns/ebuBars';

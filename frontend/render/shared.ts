@@ -75,21 +75,32 @@ export function colourOr(value: unknown, fallback: string): string {
   return fallback;
 }
 
+// How far a bar runs on under the bar drawn after it. A device pixel spans at
+// most √2 card pixels in any direction, however the caller has rotated the
+// card, so with 2 no pixel holds both anti-aliased edges of a boundary.
+const barRunOn = 2;
+
 /**
- * Fills one block of a bar pattern: from its exact (fractional) left edge x,
- * its width w rounded up to whole pixels, so that it overlaps the next block
- * of the row (which starts at `next` and is drawn over it) and no gap can
- * open between them. Where that overlap would end inside the pixel the next
- * block starts in, the two anti-aliased edges would each leave part of that
- * pixel uncovered and the background would show through as a faint seam;
- * there the block runs on to that pixel's right boundary instead. Its bottom
- * likewise ends on a whole pixel, the row below being drawn over it. Either
- * extension only changes pixels the next block or row also covers.
+ * Fills one row of a bar pattern: bar i in colours[i] from edgeAt(i) to
+ * edgeAt(i + 1) (exact, fractional positions), from top to bottom. Where two
+ * bars meet, the anti-aliased edges of both would each leave part of a pixel
+ * uncovered and the background would show through as a faint seam, so every
+ * bar but the last runs on two pixels under the next, which is drawn over it.
+ * The last bar is drawn its width rounded up to whole pixels, and no bar runs
+ * past that end. With a floor below the bottom (rows drawn after this one
+ * reach down to it) the row runs on under them the same way.
  */
-export function fillBlock(
-  s: Surface, colour: string, x: number, w: number, top: number, bottom: number, next?: number,
+export function fillBarRow(
+  s: Surface, colours: readonly string[], edgeAt: (i: number) => number, top: number, bottom: number, floor = bottom,
 ): void {
-  const width = next === undefined ? Math.ceil(w) : Math.max(Math.ceil(w), Math.ceil(next) - x);
-  s.fillStyle = colour;
-  s.fillRect(x, top, width, Math.ceil(bottom) - top);
+  const last = colours.length - 1;
+  const lastStart = edgeAt(last);
+  const rowEnd = lastStart + Math.ceil(edgeAt(last + 1) - lastStart);
+  const height = Math.min(bottom + barRunOn, floor) - top;
+  for (let i = 0; i <= last; i++) {
+    const x = i === last ? lastStart : edgeAt(i);
+    const right = i === last ? rowEnd : Math.min(edgeAt(i + 1) + barRunOn, rowEnd);
+    s.fillStyle = colours[i]!;
+    s.fillRect(x, top, right - x, height);
+  }
 }

@@ -27,80 +27,74 @@ const edges = (fills: ReturnType<typeof filled>) => fills.map(({ rect: [x, y, w,
   x: x!, y: y!, right: r6(x! + w!), bottom: r6(y! + h!), colour,
 }));
 
+/** The blocks of one row in the order drawn, checked against the row's exact edges. */
+function expectRow(blocks: ReturnType<typeof edges>, exactEdges: number[], colours: readonly string[], top: number, bottom: number) {
+  const n = colours.length;
+  const lastEnd = exactEdges[n - 1]! + Math.ceil(exactEdges[n]! - exactEdges[n - 1]!);
+  expect(blocks.map((b) => b.colour)).toEqual(colours);
+  blocks.forEach((block, i) => {
+    // Each bar starts exactly where it should; all but the last run on two
+    // pixels under the next (never past the row's end); the last is drawn its
+    // width rounded up.
+    expect(block.x).toBeCloseTo(exactEdges[i]!, 5);
+    expect(block.right).toBeCloseTo(i < n - 1 ? Math.min(exactEdges[i + 1]! + 2, lastEnd) : lastEnd, 5);
+    expect(block.y).toBeCloseTo(top, 5);
+    expect(block.bottom).toBeCloseTo(bottom, 5);
+  });
+}
+
 describe('SMPTE bars', () => {
-  it('lays out the three rows on 1920 × 1080: exact starts, widths rounded up, row edges on whole pixels', () => {
+  const main = ['#bfbfbf', '#bfbf00', '#00bfbf', '#00bf00', '#bf00bf', '#bf0000', '#0000bf'];
+  const middle = ['#0000bf', '#000000', '#bf00bf', '#000000', '#00bfbf', '#000000', '#bfbfbf'];
+  const bottom = ['#00214c', '#ffffff', '#32006a', '#000000', '#000000', '#050505', '#0a0a0a', '#000000'];
+
+  it('lays out the three rows on 1920 × 1080, each running on under the row below', () => {
     const ctx = new RecordingContext();
     drawSmpteBars(ctx.asSurface(), 1920, 1080);
-    const blocks = filled(ctx).map(({ rect, colour }) => [...rect.map(r6), colour]);
+    const blocks = edges(filled(ctx));
     const b = 1920 / 7;
-    const main = ['#bfbfbf', '#bfbf00', '#00bfbf', '#00bf00', '#bf00bf', '#bf0000', '#0000bf'];
-    const middle = ['#0000bf', '#000000', '#bf00bf', '#000000', '#00bfbf', '#000000', '#bfbfbf'];
-    // Bar 3 ends at 1097.857 inside pixel 1097, where bar 4 starts (1097.143):
-    // it runs on to 1098 so no background is left in that pixel.
-    const widths = [275, 275, 275, 275.142857, 275, 275, 275];
-    // Row 1 is 723.6 tall, drawn down to 724 (row 2 goes over it); row 2 runs from 723.6 to 810.
-    expect(blocks.slice(0, 7)).toEqual(main.map((colour, k) => [r6(k * b), 0, widths[k], 724, colour]));
-    expect(blocks.slice(7, 14)).toEqual(middle.map((colour, k) => [r6(k * b), 723.6, widths[k], 86.4, colour]));
-    expect(blocks.slice(14)).toEqual([
-      [0, 810, 343, 270, '#00214c'],
-      [342.857143, 810, 343.142857, 270, '#ffffff'],
-      [685.714286, 810, 343.285714, 270, '#32006a'],
-      [1028.571429, 810, 343.428571, 270, '#000000'],
-      // The narrow patches, 91.43 wide each, drawn 92 (the middle one on to 1555).
-      [1371.428571, 810, 92, 270, '#000000'],
-      [1462.857143, 810, 92.142857, 270, '#050505'],
-      [1554.285714, 810, 92, 270, '#0a0a0a'],
-      [1645.714286, 810, 275, 270, '#000000'],
-    ]);
+    const bars = [0, 1, 2, 3, 4, 5, 6, 7].map((k) => k * b);
+    // Row 1 is 723.6 tall, row 2 runs from 723.6 to 810, row 3 from 810 to 1080.
+    expectRow(blocks.slice(0, 7), bars, main, 0, 725.6);
+    expectRow(blocks.slice(7, 14), bars, middle, 723.6, 812);
+    // The first bottom segment spans 0 to 342.857; the narrow patches start at
+    // 1371.43, 1462.86 and 1554.29, each 91.43 wide; the final black starts at 1645.71.
+    const segments = [0, 342.857143, 685.714286, 1028.571429, 1371.428571, 1462.857143, 1554.285714, 1645.714286, 1920];
+    expectRow(blocks.slice(14), segments, bottom, 810, 1080);
+    expect(blocks[14]!.right).toBeCloseTo(344.857143, 5);
+    expect(blocks.at(-1)!.right).toBeCloseTo(1920.714286, 5);
   });
 
-  it('draws every bar exactly 200 wide on a 1400-wide card', () => {
+  it.each([[1400, 700, 200], [1407, 792, 201]])('on %i × %i every bar of rows 1 and 2 starts at a multiple of %i', (W, H, bar) => {
     const ctx = new RecordingContext();
-    drawSmpteBars(ctx.asSurface(), 1400, 700);
+    drawSmpteBars(ctx.asSurface(), W, H);
     const rows12 = filled(ctx).slice(0, 14);
-    expect(rows12.map((f) => f.rect[0])).toEqual([0, 200, 400, 600, 800, 1000, 1200, 0, 200, 400, 600, 800, 1000, 1200]);
-    expect(rows12.every((f) => f.rect[2] === 200)).toBe(true);
+    expect(rows12.map((f) => f.rect[0])).toEqual([0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6].map((k) => k * bar));
+    expect(rows12.map((f) => f.rect[2])).toEqual([...Array(6).fill(bar + 2), bar, ...Array(6).fill(bar + 2), bar]);
   });
 
-  it.each([[1920, 1080], [1921, 1081], [1407, 792], [333, 17], [1932, 1500], [1366, 768]])(
-    'covers the card with no pixel left to the background (%i × %i)', (W, H) => {
-      const ctx = new RecordingContext();
-      drawSmpteBars(ctx.asSurface(), W, H);
-      const blocks = edges(filled(ctx));
-      const rows = [blocks.slice(0, 7), blocks.slice(7, 14), blocks.slice(14)];
-      const widths = [[...Array(7)].map(() => W / 7), [...Array(7)].map(() => W / 7), [15, 15, 15, 15, 4, 4, 4, 12].map((u) => (u * W) / 84)];
-      rows.forEach((row, r) => {
-        row.forEach((block, k) => {
-          // At least the bar's width rounded up, and less than a pixel more than it.
-          const drawn = block.right - block.x;
-          expect(drawn).toBeGreaterThanOrEqual(Math.ceil(r6(widths[r]![k]!)) - 1e-6);
-          expect(drawn - widths[r]![k]!).toBeLessThan(1 + 1e-6);
-          const next = row[k + 1];
-          // The pixel the next block starts in is wholly covered before that block goes over it.
-          if (next) expect(block.right).toBeGreaterThanOrEqual(Math.ceil(next.x));
-        });
-        expect(row[0]!.x).toBe(0);
-        expect(row.at(-1)!.right).toBeGreaterThanOrEqual(W);
-      });
-      for (let r = 1; r < 3; r++) expect(rows[r - 1]![0]!.bottom).toBe(Math.ceil(rows[r]![0]!.y));
-      expect(rows[2]![0]!.bottom).toBe(H);
-    });
+  it.each([[1921, 1081], [333, 17], [1932, 1500], [1366, 768]])('follows the exact edges at %i × %i', (W, H) => {
+    const ctx = new RecordingContext();
+    drawSmpteBars(ctx.asSurface(), W, H);
+    const blocks = edges(filled(ctx));
+    const bars = [0, 1, 2, 3, 4, 5, 6, 7].map((k) => (k * W) / 7);
+    expectRow(blocks.slice(0, 7), bars, main, 0, (67 * H) / 100 + 2);
+    expectRow(blocks.slice(7, 14), bars, middle, (67 * H) / 100, (3 * H) / 4 + 2);
+    expectRow(blocks.slice(14), [0, 15, 30, 45, 60, 64, 68, 72, 84].map((u) => (u * W) / 84), bottom, (3 * H) / 4, H);
+  });
 });
 
 describe('EBU bars', () => {
-  it('draws the eight 100% colours at multiples of W/8, full height', () => {
+  it.each([[1920, 1080], [1366, 768], [1001, 10], [20, 16]])('draws the eight colours from multiples of W/8, full height (%i × %i)', (W, H) => {
     const ctx = new RecordingContext();
-    drawEbuBars(ctx.asSurface(), 1920, 1080);
-    expect(filled(ctx)).toEqual(ebuColours.map((colour, k) => ({ rect: [240 * k, 0, 240, 1080], colour })));
+    drawEbuBars(ctx.asSurface(), W, H);
+    expectRow(edges(filled(ctx)), [0, 1, 2, 3, 4, 5, 6, 7, 8].map((k) => (k * W) / 8), ebuColours, 0, H);
   });
 
-  it('draws fractional bars their width rounded up, or on to the pixel the next bar starts in', () => {
+  it('starts the bars at multiples of 240 on 1920', () => {
     const ctx = new RecordingContext();
-    drawEbuBars(ctx.asSurface(), 1366, 768);
-    // W/8 = 170.75: bar 1 ends at 341.75 inside pixel 341, where bar 2 starts (341.5).
-    expect(filled(ctx).map((f) => [f.rect[0], f.rect[2]])).toEqual([
-      [0, 171], [170.75, 171.25], [341.5, 171.5], [512.25, 171], [683, 171], [853.75, 171.25], [1024.5, 171.5], [1195.25, 171],
-    ]);
+    drawEbuBars(ctx.asSurface(), 1920, 1080);
+    expect(filled(ctx).map((f) => f.rect)).toEqual([0, 1, 2, 3, 4, 5, 6, 7].map((k) => [240 * k, 0, k < 7 ? 242 : 240, 1080]));
   });
 });
 
