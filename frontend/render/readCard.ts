@@ -18,9 +18,9 @@ const anchorKeys: readonly AnchorKey[] = [
 ];
 
 // Beyond these the layers would loop for minutes (a grid of millions of
-// panels) without drawing anything a card can show. No record the editor
-// makes comes near them: a surface may be any size typed into its row, and
-// an LED card as large as 4096 panels of 4096 pixels across.
+// panels) without drawing anything a card can show. The side limit is the
+// largest card the editor sizes itself, an LED card of 4096 panels of 4096
+// pixels; a surface typed larger than that could not be shown by any screen.
 const maxSide = 4096 * 4096;
 const maxPanelCount = 4096;
 const maxPanelSide = 4096;
