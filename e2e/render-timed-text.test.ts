@@ -54,8 +54,24 @@ async function flashRows(t: number, from: number, to: number, fps = 25): Promise
 
 /** Draws overlays (with `img` made from a solid colour where asked) on black and samples points. */
 async function drawOverlaysAndSample(overlays: Array<Record<string, unknown>>, points: Array<[number, number]>) {
-  return page.evaluate(({ overlays, points }) => {
+  return page.evaluate(async ({ overlays, points }) => {
     const { drawOverlays, makeCard } = window.renderModules;
+    for (const o of overlays) {
+      if (typeof o.thumbnailOf !== 'string') continue;
+      const source = document.createElement('canvas');
+      source.width = 400;
+      source.height = 200;
+      const sctx = source.getContext('2d')!;
+      sctx.fillStyle = o.thumbnailOf;
+      sctx.fillRect(0, 0, 400, 200);
+      const img = new Image();
+      img.src = source.toDataURL('image/png');
+      await img.decode();
+      img.style.width = '40px';
+      img.style.height = '40px';
+      document.body.append(img);
+      o.thumbnail = img;
+    }
     for (const o of overlays) {
       if (typeof o.solid === 'string') {
         const img = document.createElement('canvas');
@@ -66,6 +82,8 @@ async function drawOverlaysAndSample(overlays: Array<Record<string, unknown>>, p
         ictx.fillRect(0, 0, 400, 200);
         o.img = img;
       }
+      // A decoded <img> that is also shown in the page at another size (a list thumbnail).
+      if (o.thumbnail instanceof HTMLImageElement) o.img = o.thumbnail;
     }
     const canvas = document.getElementById('c') as HTMLCanvasElement;
     const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
@@ -130,5 +148,14 @@ describe('overlays', () => {
       near([0, 0, 0, 255]), near([0, 0, 0, 255]),
     ]);
     expect(bboxes[0]).toEqual([816 - 17.28, 684 - 17.28, 288 + 34.56, 144 + 34.56].map((v) => expect.closeTo(v, 6)));
+  });
+
+  it('draws a picture shown elsewhere as a square thumbnail in its own proportions', async () => {
+    // 288 × 144 centred at (960, 756): rows 684–828. Squared up it would reach rows 612–900.
+    const points: Array<[number, number]> = [[960, 756], [960, 690], [960, 822], [960, 660], [960, 860]];
+    const { pixels, bboxes } = await drawOverlaysAndSample([{ id: 3, type: 'image', x: 0.5, y: 0.7, scale: 0.15, thumbnailOf: '#ff0000' }], points);
+    const red: Rgba = [255, 0, 0, 255], black: Rgba = [0, 0, 0, 255];
+    expect(pixels).toEqual([red, red, red, black, black].map((c) => near(c)));
+    expect(bboxes[0]).toEqual([816, 684, 288, 144].map((v) => expect.closeTo(v, 6)));
   });
 });

@@ -6,6 +6,9 @@ import { sansStack } from '../shared';
 import { RecordingContext } from '../testing/recordingContext';
 
 const image = (width: number, height: number) => ({ width, height }) as unknown as OverlayImage;
+/** An <img>: laid out at one size, decoded at its natural size (0 × 0 while loading). */
+const laidOut = (width: number, height: number, naturalWidth: number, naturalHeight: number) =>
+  ({ width, height, naturalWidth, naturalHeight }) as unknown as OverlayImage;
 const text = (fields: Partial<Overlay> = {}): Overlay => ({ id: 1, type: 'text', x: 0.5, y: 0.3, text: 'SAMPLE TEXT', size: 0.05, color: '#ffcc00', ...fields });
 const logo = (fields: Partial<Overlay> = {}): Overlay => ({ id: 2, type: 'image', x: 0.5, y: 0.7, scale: 0.15, name: 'logo.png', dataURL: 'data:,', img: image(400, 200), ...fields });
 
@@ -34,6 +37,8 @@ describe('drawOverlays bounds', () => {
     ['a logo rotated 45° encloses its rotated box', logo({ rot: 45 }), [960 - 216 * Math.SQRT1_2, 756 - 216 * Math.SQRT1_2, 432 * Math.SQRT1_2, 432 * Math.SQRT1_2]],
     ['a text without a usable y sits where a new text does', text({ y: undefined }), [960 - tw / 2 - 8, 324 - 35.1, tw + 16, 70.2]],
     ['a logo without a usable y sits where a new logo does', logo({ y: 'low' as unknown as number }), [816, 684, 288, 144]],
+    // An <img> shown elsewhere at 40 × 40 reports that as its width and height.
+    ['a logo keeps its picture\'s natural proportions', logo({ img: laidOut(40, 40, 400, 200) }), [816, 684, 288, 144]],
   ])('%s', (_name, overlay, bbox) => {
     draw([overlay]);
     expect(overlay._bbox).toEqual(close(bbox));
@@ -96,11 +101,11 @@ describe('drawOverlays drawing', () => {
   it('skips a logo still decoding and any unknown type, leaving their bounds as they were', () => {
     const old: Bbox = [1, 2, 3, 4];
     const pending = logo({ img: undefined, _bbox: [...old] });
+    const loading = logo({ img: laidOut(40, 40, 0, 0), _bbox: [...old] });
     const unknown = { ...text(), type: 'shape' as 'text', _bbox: [...old] as Bbox };
-    const rc = draw([pending, unknown], { showSelection: true, selectedId: 2 });
+    const rc = draw([pending, loading, unknown], { showSelection: true, selectedId: 2 });
     expect(rc.calls).toEqual([]);
-    expect(pending._bbox).toEqual(old);
-    expect(unknown._bbox).toEqual(old);
+    for (const overlay of [pending, loading, unknown]) expect(overlay._bbox).toEqual(old);
   });
 
   it('restores the drawing state after each overlay and draws later ones over earlier ones', () => {

@@ -15,9 +15,22 @@ function positiveOr(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : fallback;
 }
 
-function decodedImage(overlay: Overlay): OverlayImage | undefined {
+/** A decoded picture and its own size in pixels. */
+interface Picture { img: OverlayImage; width: number; height: number; }
+
+/**
+ * The overlay's picture when it is decoded and not empty. An <img> element's
+ * width and height are its laid-out size once it is shown somewhere (a list
+ * thumbnail, say), so its natural size gives the picture's own proportions.
+ */
+function decodedPicture(overlay: Overlay): Picture | undefined {
   const img = overlay.img;
-  return img && img.width > 0 && img.height > 0 ? img : undefined;
+  if (!img) return undefined;
+  const natural = img as { naturalWidth?: unknown; naturalHeight?: unknown };
+  const [width, height] = typeof natural.naturalWidth === 'number' && typeof natural.naturalHeight === 'number'
+    ? [natural.naturalWidth, natural.naturalHeight]
+    : [img.width, img.height];
+  return width > 0 && height > 0 ? { img, width, height } : undefined;
 }
 
 /** Half-extents of the drawn box around the overlay's centre, before rotation. */
@@ -48,9 +61,9 @@ function drawTextOverlay(s: Surface, overlay: Overlay, H: number, fallbackColour
   return extents;
 }
 
-function drawImageOverlay(s: Surface, overlay: Overlay, img: OverlayImage, W: number): HalfExtents {
+function drawImageOverlay(s: Surface, overlay: Overlay, { img, width, height }: Picture, W: number): HalfExtents {
   const iw = positiveOr(overlay.scale, 0.15) * W;
-  const ih = iw * (img.height / img.width);
+  const ih = iw * (height / width);
   const m = overlay.bgOn === true ? 0.06 * iw : 0;
   if (overlay.bgOn === true) {
     s.fillStyle = colourOr(overlay.bgColor, '#000000');
@@ -80,18 +93,18 @@ export function drawOverlays(s: Surface, card: Card, W: number, H: number, optio
   if (!Array.isArray(overlays)) return;
   for (const overlay of overlays as Overlay[]) {
     if (overlay == null || typeof overlay !== 'object') continue;
-    const img = overlay.type === 'image' ? decodedImage(overlay) : undefined;
-    if (overlay.type !== 'text' && !img) continue;
+    const picture = overlay.type === 'image' ? decodedPicture(overlay) : undefined;
+    if (overlay.type !== 'text' && !picture) continue;
 
     const ox = numberOr(overlay.x, 0.5) * W;
-    const oy = numberOr(overlay.y, img ? 0.7 : 0.3) * H;
+    const oy = numberOr(overlay.y, picture ? 0.7 : 0.3) * H;
     const rho = (numberOr(overlay.rot, 0) * Math.PI) / 180;
 
     s.save();
     s.globalAlpha = Math.min(1, Math.max(0, numberOr(overlay.opacity, 1)));
     s.translate(ox, oy);
     s.rotate(rho);
-    const extents = img ? drawImageOverlay(s, overlay, img, W) : drawTextOverlay(s, overlay, H, card.fgColor);
+    const extents = picture ? drawImageOverlay(s, overlay, picture, W) : drawTextOverlay(s, overlay, H, card.fgColor);
     s.restore();
 
     const bbox = rotatedBounds(ox, oy, extents, rho);
