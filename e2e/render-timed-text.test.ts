@@ -52,38 +52,31 @@ async function flashRows(t: number, from: number, to: number, fps = 25): Promise
   }, { t, from, to, fps });
 }
 
-/** Draws overlays (with `img` made from a solid colour where asked) on black and samples points. */
+/** Draws overlays (with `img` made from a solid colour where asked, as a canvas or an <img>) on black and samples points. */
 async function drawOverlaysAndSample(overlays: Array<Record<string, unknown>>, points: Array<[number, number]>) {
   return page.evaluate(async ({ overlays, points }) => {
     const { drawOverlays, makeCard } = window.renderModules;
+    const solidPicture = (colour: string) => {
+      const picture = document.createElement('canvas');
+      picture.width = 400;
+      picture.height = 200;
+      const pctx = picture.getContext('2d')!;
+      pctx.fillStyle = colour;
+      pctx.fillRect(0, 0, 400, 200);
+      return picture;
+    };
     for (const o of overlays) {
-      if (typeof o.thumbnailOf !== 'string') continue;
-      const source = document.createElement('canvas');
-      source.width = 400;
-      source.height = 200;
-      const sctx = source.getContext('2d')!;
-      sctx.fillStyle = o.thumbnailOf;
-      sctx.fillRect(0, 0, 400, 200);
-      const img = new Image();
-      img.src = source.toDataURL('image/png');
-      await img.decode();
-      img.style.width = '40px';
-      img.style.height = '40px';
-      document.body.append(img);
-      o.thumbnail = img;
-    }
-    for (const o of overlays) {
-      if (typeof o.solid === 'string') {
-        const img = document.createElement('canvas');
-        img.width = 400;
-        img.height = 200;
-        const ictx = img.getContext('2d')!;
-        ictx.fillStyle = o.solid;
-        ictx.fillRect(0, 0, 400, 200);
+      if (typeof o.solid === 'string') o.img = solidPicture(o.solid);
+      if (typeof o.thumbnailOf === 'string') {
+        // A decoded <img> that is also shown in the page at another size (a list thumbnail).
+        const img = new Image();
+        img.src = solidPicture(o.thumbnailOf).toDataURL('image/png');
+        await img.decode();
+        img.style.width = '40px';
+        img.style.height = '40px';
+        document.body.append(img);
         o.img = img;
       }
-      // A decoded <img> that is also shown in the page at another size (a list thumbnail).
-      if (o.thumbnail instanceof HTMLImageElement) o.img = o.thumbnail;
     }
     const canvas = document.getElementById('c') as HTMLCanvasElement;
     const ctx = canvas.getContext('2d', { willReadFrequently: true })!;
