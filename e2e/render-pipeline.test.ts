@@ -135,6 +135,24 @@ describe('full-field bars', () => {
     expect(differing).toEqual([]);
   });
 
+  it.each([[1920, 1080], [1366, 768]])(
+    'SMPTE %i × %i: the pixel row where rows 1 and 2 meet blends only the two bars above each other', async (W, H) => {
+      // Row 1 ends inside pixel row floor(0.67·H); each pixel there beside a
+      // bar boundary must be row 1's bar over row 2's bar by their coverage,
+      // with nothing of the neighbouring bar running on under them.
+      const b = W / 7, y = Math.floor(0.67 * H), upper = 0.67 * H - y;
+      const points: Array<[number, number]> = [];
+      const expected: Rgb[] = [];
+      for (let k = 0; k < 7; k++) {
+        const columns = [Math.ceil(k * b), Math.ceil(k * b) + 1, Math.floor((k + 1) * b) - 2, Math.floor((k + 1) * b) - 1];
+        for (const x of k === 0 ? columns.slice(2) : k === 6 ? columns.slice(0, 2) : columns) {
+          points.push([x, y]);
+          expected.push(smpteMain[k]!.map((v, ch) => Math.round(upper * v + (1 - upper) * smpteMiddle[k]![ch]!)) as Rgb);
+        }
+      }
+      expectColours(await sample({ width: W, height: H, pattern: 'smpte', ...bare }, points), expected, 2);
+    });
+
   it.each([
     ['smpte', 0.3], ['smpte', Math.PI / 4], ['ebu', 0.3], ['ebu', 1],
   ])('%s on a surface rotated by %f rad lets no background through between bars', async (pattern, angle) => {

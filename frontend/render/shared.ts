@@ -86,9 +86,13 @@ const barRunOn = 2;
  * bars meet, the anti-aliased edges of both would each leave part of a pixel
  * uncovered and the background would show through as a faint seam, so every
  * bar but the last runs on two pixels under the next, which is drawn over it.
- * The last bar is drawn its width rounded up to whole pixels, and no bar runs
- * past that end. With a floor below the bottom (rows drawn after this one
- * reach down to it) the row runs on under them the same way.
+ * The bar itself ends on the pixel boundary after the next bar's start; the
+ * run-on beyond that covers only whole pixel rows of the row, because in a
+ * pixel row the row's top edge only partly covers, the next bar could not
+ * hide it and it would tint the next bar there. The last bar is drawn its
+ * width rounded up to whole pixels, and no bar runs past that end. With a
+ * floor below the bottom (rows drawn after this one reach down to it) the
+ * row runs on under them the same way.
  */
 export function fillBarRow(
   s: Surface, colours: readonly string[], edgeAt: (i: number) => number, top: number, bottom: number, floor = bottom,
@@ -96,11 +100,20 @@ export function fillBarRow(
   const last = colours.length - 1;
   const lastStart = edgeAt(last);
   const rowEnd = lastStart + Math.ceil(edgeAt(last + 1) - lastStart);
-  const height = Math.min(bottom + barRunOn, floor) - top;
-  for (let i = 0; i <= last; i++) {
-    const x = i === last ? lastStart : edgeAt(i);
-    const right = i === last ? rowEnd : Math.min(edgeAt(i + 1) + barRunOn, rowEnd);
+  const drawnBottom = Math.min(bottom + barRunOn, floor);
+  const runTop = Math.ceil(top);
+  const runBottom = floor > bottom ? drawnBottom : Math.floor(bottom);
+  for (let i = 0; i < last; i++) {
+    const x = edgeAt(i), next = edgeAt(i + 1);
+    const boundary = Math.min(Math.ceil(next), rowEnd);
     s.fillStyle = colours[i]!;
-    s.fillRect(x, top, right - x, height);
+    s.fillRect(x, top, boundary - x, drawnBottom - top);
+    // The run-on starts well inside the bar, so that under a rotation no
+    // pixel holds both its left edge and the bar's right edge either.
+    const runStart = Math.max(x, Math.floor(next) - barRunOn);
+    const runEnd = Math.min(next + barRunOn, rowEnd);
+    if (runEnd > boundary && runBottom > runTop) s.fillRect(runStart, runTop, runEnd - runStart, runBottom - runTop);
   }
+  s.fillStyle = colours[last]!;
+  s.fillRect(lastStart, top, rowEnd - lastStart, drawnBottom - top);
 }

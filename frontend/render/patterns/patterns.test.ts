@@ -27,20 +27,42 @@ const edges = (fills: ReturnType<typeof filled>) => fills.map(({ rect: [x, y, w,
   x: x!, y: y!, right: r6(x! + w!), bottom: r6(y! + h!), colour,
 }));
 
-/** The blocks of one row in the order drawn, checked against the row's exact edges. */
-function expectRow(blocks: ReturnType<typeof edges>, exactEdges: number[], colours: readonly string[], top: number, bottom: number) {
+type Block = ReturnType<typeof edges>[number];
+
+/**
+ * Checks that the blocks begin with one row drawn as bars between the exact edges, from top to bottom.
+ * Each bar but the last is a body from its exact start to the pixel boundary
+ * after the next bar's start, then a run-on that reaches two pixels past that
+ * start over whole pixel rows only, starting two whole pixels back inside the
+ * bar; the last bar is its width rounded up. With rows below, everything runs
+ * on two pixels down as well.
+ */
+function expectRow(blocks: Block[], exactEdges: number[], colours: readonly string[], top: number, bottom: number, rowBelow: boolean) {
   const n = colours.length;
-  const lastEnd = exactEdges[n - 1]! + Math.ceil(exactEdges[n]! - exactEdges[n - 1]!);
-  expect(blocks.map((b) => b.colour)).toEqual(colours);
-  blocks.forEach((block, i) => {
-    // Each bar starts exactly where it should; all but the last run on two
-    // pixels under the next (never past the row's end); the last is drawn its
-    // width rounded up.
-    expect(block.x).toBeCloseTo(exactEdges[i]!, 5);
-    expect(block.right).toBeCloseTo(i < n - 1 ? Math.min(exactEdges[i + 1]! + 2, lastEnd) : lastEnd, 5);
-    expect(block.y).toBeCloseTo(top, 5);
-    expect(block.bottom).toBeCloseTo(bottom, 5);
+  const rowEnd = exactEdges[n - 1]! + Math.ceil(exactEdges[n]! - exactEdges[n - 1]!);
+  const drawnBottom = rowBelow ? bottom + 2 : bottom;
+  const expected: Block[] = [];
+  for (let i = 0; i < n; i++) {
+    const x = exactEdges[i]!, next = exactEdges[i + 1]!;
+    if (i === n - 1) {
+      expected.push({ x, y: top, right: rowEnd, bottom: drawnBottom, colour: colours[i] });
+      break;
+    }
+    expected.push({ x, y: top, right: Math.min(Math.ceil(next), rowEnd), bottom: drawnBottom, colour: colours[i] });
+    if (Math.min(next + 2, rowEnd) > Math.ceil(next)) {
+      expected.push({
+        x: Math.max(x, Math.floor(next) - 2), y: Math.ceil(top), right: Math.min(next + 2, rowEnd),
+        bottom: rowBelow ? drawnBottom : Math.floor(bottom), colour: colours[i],
+      });
+    }
+  }
+  expect(blocks.length).toBeGreaterThanOrEqual(expected.length);
+  expected.forEach((want, i) => {
+    const block = blocks[i]!;
+    expect(block.colour).toBe(want.colour);
+    for (const key of ['x', 'y', 'right', 'bottom'] as const) expect(block[key], `block ${i} ${key}`).toBeCloseTo(want[key], 5);
   });
+  return expected.length; // how many blocks the row took
 }
 
 describe('SMPTE bars', () => {
@@ -48,39 +70,51 @@ describe('SMPTE bars', () => {
   const middle = ['#0000bf', '#000000', '#bf00bf', '#000000', '#00bfbf', '#000000', '#bfbfbf'];
   const bottom = ['#00214c', '#ffffff', '#32006a', '#000000', '#000000', '#050505', '#0a0a0a', '#000000'];
 
-  it('lays out the three rows on 1920 × 1080, each running on under the row below', () => {
-    const ctx = new RecordingContext();
-    drawSmpteBars(ctx.asSurface(), 1920, 1080);
-    const blocks = edges(filled(ctx));
-    const b = 1920 / 7;
-    const bars = [0, 1, 2, 3, 4, 5, 6, 7].map((k) => k * b);
-    // Row 1 is 723.6 tall, row 2 runs from 723.6 to 810, row 3 from 810 to 1080.
-    expectRow(blocks.slice(0, 7), bars, main, 0, 725.6);
-    expectRow(blocks.slice(7, 14), bars, middle, 723.6, 812);
-    // The first bottom segment spans 0 to 342.857; the narrow patches start at
-    // 1371.43, 1462.86 and 1554.29, each 91.43 wide; the final black starts at 1645.71.
-    const segments = [0, 342.857143, 685.714286, 1028.571429, 1371.428571, 1462.857143, 1554.285714, 1645.714286, 1920];
-    expectRow(blocks.slice(14), segments, bottom, 810, 1080);
-    expect(blocks[14]!.right).toBeCloseTo(344.857143, 5);
-    expect(blocks.at(-1)!.right).toBeCloseTo(1920.714286, 5);
-  });
-
-  it.each([[1400, 700, 200], [1407, 792, 201]])('on %i × %i every bar of rows 1 and 2 starts at a multiple of %i', (W, H, bar) => {
-    const ctx = new RecordingContext();
-    drawSmpteBars(ctx.asSurface(), W, H);
-    const rows12 = filled(ctx).slice(0, 14);
-    expect(rows12.map((f) => f.rect[0])).toEqual([0, 1, 2, 3, 4, 5, 6, 0, 1, 2, 3, 4, 5, 6].map((k) => k * bar));
-    expect(rows12.map((f) => f.rect[2])).toEqual([...Array(6).fill(bar + 2), bar, ...Array(6).fill(bar + 2), bar]);
-  });
-
-  it.each([[1921, 1081], [333, 17], [1932, 1500], [1366, 768]])('follows the exact edges at %i × %i', (W, H) => {
+  function rows(W: number, H: number) {
     const ctx = new RecordingContext();
     drawSmpteBars(ctx.asSurface(), W, H);
     const blocks = edges(filled(ctx));
     const bars = [0, 1, 2, 3, 4, 5, 6, 7].map((k) => (k * W) / 7);
-    expectRow(blocks.slice(0, 7), bars, main, 0, (67 * H) / 100 + 2);
-    expectRow(blocks.slice(7, 14), bars, middle, (67 * H) / 100, (3 * H) / 4 + 2);
-    expectRow(blocks.slice(14), [0, 15, 30, 45, 60, 64, 68, 72, 84].map((u) => (u * W) / 84), bottom, (3 * H) / 4, H);
+    let at = 0;
+    const row = (exact: number[], colours: readonly string[], top: number, end: number, below: boolean) => {
+      const count = expectRow(blocks.slice(at), exact, colours, top, end, below);
+      const drawn = blocks.slice(at, at + count);
+      at += count;
+      return drawn;
+    };
+    return { blocks, row, bars, check: () => expect(at).toBe(blocks.length) };
+  }
+
+  it('lays out the three rows on 1920 × 1080 from their exact edges', () => {
+    const { row, bars, check } = rows(1920, 1080);
+    // Row 1 is 723.6 tall, row 2 runs from 723.6 to 810, row 3 from 810 to 1080.
+    const first = row(bars, main, 0, 723.6, true);
+    expect(first[0]).toEqual({ x: 0, y: 0, right: 275, bottom: 725.6, colour: '#bfbfbf' });
+    expect(first.at(-1)).toEqual({ x: 1645.714286, y: 0, right: 1920.714286, bottom: 725.6, colour: '#0000bf' });
+    row(bars, middle, 723.6, 810, true);
+    // The first bottom segment spans 0 to 342.857; the narrow patches start at
+    // 1371.43, 1462.86 and 1554.29, each 91.43 wide; the final black starts at 1645.71.
+    const segments = [0, 342.857143, 685.714286, 1028.571429, 1371.428571, 1462.857143, 1554.285714, 1645.714286, 1920];
+    const third = row(segments, bottom, 810, 1080, false);
+    expect(third.filter((b) => b.colour === '#050505')).toEqual([
+      { x: 1462.857143, y: 810, right: 1555, bottom: 1080, colour: '#050505' },
+      { x: 1552, y: 810, right: 1556.285714, bottom: 1080, colour: '#050505' },
+    ]);
+    check();
+  });
+
+  it.each([[1400, 700, 200], [1407, 792, 201]])('on %i × %i every bar of rows 1 and 2 starts at a multiple of %i', (W, H, bar) => {
+    const { blocks } = rows(W, H);
+    const bodies = blocks.filter((b) => b.y === 0 && Number.isInteger(b.x) && b.x % bar === 0 && b.right - b.x >= bar);
+    expect(bodies.map((b) => [b.x, b.right])).toEqual([0, 1, 2, 3, 4, 5, 6].map((k) => [k * bar, (k + 1) * bar]));
+  });
+
+  it.each([[1921, 1081], [333, 17], [1932, 1500], [1366, 768]])('follows the exact edges at %i × %i', (W, H) => {
+    const { row, bars, check } = rows(W, H);
+    row(bars, main, 0, (67 * H) / 100, true);
+    row(bars, middle, (67 * H) / 100, (3 * H) / 4, true);
+    row([0, 15, 30, 45, 60, 64, 68, 72, 84].map((u) => (u * W) / 84), bottom, (3 * H) / 4, H, false);
+    check();
   });
 });
 
@@ -88,13 +122,15 @@ describe('EBU bars', () => {
   it.each([[1920, 1080], [1366, 768], [1001, 10], [20, 16]])('draws the eight colours from multiples of W/8, full height (%i × %i)', (W, H) => {
     const ctx = new RecordingContext();
     drawEbuBars(ctx.asSurface(), W, H);
-    expectRow(edges(filled(ctx)), [0, 1, 2, 3, 4, 5, 6, 7, 8].map((k) => (k * W) / 8), ebuColours, 0, H);
+    const blocks = edges(filled(ctx));
+    expect(expectRow(blocks, [0, 1, 2, 3, 4, 5, 6, 7, 8].map((k) => (k * W) / 8), ebuColours, 0, H, false)).toBe(blocks.length);
   });
 
-  it('starts the bars at multiples of 240 on 1920', () => {
+  it('starts the bars at multiples of 240 on 1920, each 240 wide before its run-on', () => {
     const ctx = new RecordingContext();
     drawEbuBars(ctx.asSurface(), 1920, 1080);
-    expect(filled(ctx).map((f) => f.rect)).toEqual([0, 1, 2, 3, 4, 5, 6, 7].map((k) => [240 * k, 0, k < 7 ? 242 : 240, 1080]));
+    const bodies = filled(ctx).filter((f) => f.rect[2] === 240);
+    expect(bodies.map((f) => [f.rect, f.colour])).toEqual(ebuColours.map((colour, k) => [[240 * k, 0, 240, 1080], colour]));
   });
 });
 
