@@ -51,6 +51,7 @@ describe('normalizeState', () => {
     ['null overlays', { overlays: null }, []],
     ['overlays not a list', { overlays: 'x' }, []],
     ['entries that are not records', { overlays: [null, { id: 1, type: 'text', x: 0, y: 0 }, 3] }, [{ id: 1, type: 'text', x: 0, y: 0 }]],
+    ['hand-edited transient fields', { overlays: [{ id: 1, type: 'image', dataURL: 'x', img: { width: 5, height: 5 }, _bbox: [0, 0, 1, 1] }] }, [{ id: 1, type: 'image', dataURL: 'x' }]],
   ])('reads %s as a usable list', (_name, raw, overlays) => {
     expect(normalizeState(raw).overlays).toEqual(overlays);
     expect(normalizeState({ project: { outputs: [{ screens: [screen(2, { card: raw })] }] } }).project.outputs[0]!.screens[0]!.card.overlays).toEqual(overlays);

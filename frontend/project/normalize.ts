@@ -37,11 +37,20 @@ function checkScreens(screens: unknown): void {
   }
 }
 
-/** A stored overlay list as the renderer needs it: a list of records. */
+/**
+ * A stored overlay list as the renderer needs it: a list of records. The
+ * transient `img` and `_bbox` are never trusted from outside: a picture comes
+ * only from decoding the overlay's data URL, a box only from drawing it (a
+ * hand-edited `img` would make every frame fail to draw).
+ */
 function overlayList(stored: unknown): Overlay[] {
   if (!Array.isArray(stored)) return [];
-  const list: unknown[] = stored.every(isRecord) ? stored : stored.filter(isRecord);
-  return list as Overlay[];
+  const list = (stored.every(isRecord) ? stored : stored.filter(isRecord)) as Array<Record<string, unknown>>;
+  for (const overlay of list) {
+    delete overlay.img;
+    delete overlay._bbox;
+  }
+  return list as unknown as Overlay[];
 }
 
 /**
