@@ -22,17 +22,17 @@ describe('drawColorBars', () => {
 
 describe('drawRamp', () => {
   it.each([
-    // The steps run two pixels down under the gradient row (stepsH), never more than that row is tall.
-    { name: 'default anchor on 1920 × 1080', W: 1920, H: 1080, anchor: { x: 0.5, y: 0.7875 }, box: [268.8, 804.6, 1382.4, 91.8], step: 86.4, drawn: 87, hs: 54, hg: 37.8, stepsH: 56 },
-    { name: 'moved anchor on 1000 × 1000', W: 1000, H: 1000, anchor: { x: 0.6, y: 0.1 }, box: [240, 57.5, 720, 85], step: 45, drawn: 45, hs: 50, hg: 35, stepsH: 52 },
-    { name: 'smallest card, 16 × 16', W: 16, H: 16, anchor: { x: 0.5, y: 0.7875 }, box: [2.24, 11.92, 11.52, 1.36], step: 0.72, drawn: 1, hs: 0.8, hg: 0.56, stepsH: 1.36 },
-  ])('$name: box, sixteen grey steps, gradient row, outline', ({ W, H, anchor, box, step, drawn, hs, hg, stepsH }) => {
+    // The steps may run on two pixels down under the gradient row (to stepsBottom), never past it.
+    { name: 'default anchor on 1920 × 1080', W: 1920, H: 1080, anchor: { x: 0.5, y: 0.7875 }, box: [268.8, 804.6, 1382.4, 91.8], step: 86.4, drawn: 87, hs: 54, hg: 37.8, stepsBottom: 860.6 },
+    { name: 'moved anchor on 1000 × 1000', W: 1000, H: 1000, anchor: { x: 0.6, y: 0.1 }, box: [240, 57.5, 720, 85], step: 45, drawn: 45, hs: 50, hg: 35, stepsBottom: 109.5 },
+    { name: 'smallest card, 16 × 16', W: 16, H: 16, anchor: { x: 0.5, y: 0.7875 }, box: [2.24, 11.92, 11.52, 1.36], step: 0.72, drawn: 1, hs: 0.8, hg: 0.56, stepsBottom: 13.28 },
+  ])('$name: box, sixteen grey steps, gradient row, outline', ({ W, H, anchor, box, step, drawn, hs, hg, stepsBottom }) => {
     const { rc, hitboxes } = record((s) => drawRamp(s, W, H, '#ffffff', anchor));
     expect(hitboxes).toEqual([{ key: 'ramp', bbox: box }]);
     const [x0, y0, w] = box as [number, number, number, number];
     const fills = rects(rc, 'fillRect');
-    expectBlockRow(fills.slice(0, 16), Array.from({ length: 16 }, (_, k) => `rgb(${17 * k}, ${17 * k}, ${17 * k})`), x0, y0, step, drawn, stepsH);
-    const gradientFill = fills[16]!;
+    const gradientFill = fills.pop()!;
+    expectBlockRow(fills, Array.from({ length: 16 }, (_, k) => `rgb(${17 * k}, ${17 * k}, ${17 * k})`), x0, y0, step, drawn, hs, stepsBottom);
     expect(gradientFill.box.map(r6)).toEqual([x0, r6(y0 + hs), w, r6(hg)]);
     const gradient = gradientFill.state.fillStyle as RecordingGradient;
     expect(gradient).toBeInstanceOf(RecordingGradient);

@@ -1,7 +1,6 @@
 import type { Surface } from '../surface';
 import type { Anchor } from '../card';
-import { ebuColours, hexToRgba, pushHitbox } from '../shared';
-import { fillBlockRow } from './blockRow';
+import { ebuColours, fillBarRow, hexToRgba, pushHitbox } from '../shared';
 
 export function drawColorBars(s: Surface, W: number, H: number, fg: string, anchor: Anchor): void {
   const w = 0.72 * W;
@@ -10,7 +9,8 @@ export function drawColorBars(s: Surface, W: number, H: number, fg: string, anch
   const y0 = anchor.y * H - h / 2;
   pushHitbox('colorBars', [x0, y0, w, h]);
 
-  fillBlockRow(s, ebuColours, x0, y0, w / ebuColours.length, h);
+  const bar = w / ebuColours.length;
+  fillBarRow(s, ebuColours, (k) => x0 + k * bar, y0, y0 + h);
 
   s.strokeStyle = hexToRgba(fg, 0.7);
   s.lineWidth = 1;

@@ -1,7 +1,6 @@
 import type { Surface } from '../surface';
 import type { Anchor, AnchorKey } from '../card';
-import { hexToRgba, pushHitbox, sansStack } from '../shared';
-import { fillBlockRow } from './blockRow';
+import { fillBarRow, hexToRgba, pushHitbox, sansStack } from '../shared';
 
 export function drawLevelPatches(s: Surface, W: number, H: number, M: number, fg: string, key: AnchorKey, colours: readonly [string, string, string], label: string, anchor: Anchor): void {
   const ph = 0.045 * H;
@@ -10,7 +9,7 @@ export function drawLevelPatches(s: Surface, W: number, H: number, M: number, fg
   const y0 = anchor.y * H - ph / 2;
   pushHitbox(key, [x0, y0, 3 * pw, ph]);
 
-  fillBlockRow(s, colours, x0, y0, pw, ph);
+  fillBarRow(s, colours, (k) => x0 + k * pw, y0, y0 + ph);
 
   const ink = hexToRgba(fg, 0.8);
   s.strokeStyle = ink;

@@ -1,7 +1,6 @@
 import type { Surface } from '../surface';
 import type { Anchor } from '../card';
-import { hexToRgba, pushHitbox, roundHalfUp } from '../shared';
-import { fillBlockRow } from './blockRow';
+import { fillBarRow, hexToRgba, pushHitbox, roundHalfUp } from '../shared';
 
 /** The sixteen step greys, black to white: round(k·255/15) = 17·k. */
 const stepColours = Array.from({ length: 16 }, (_, k) => {
@@ -17,9 +16,10 @@ export function drawRamp(s: Surface, W: number, H: number, fg: string, anchor: A
   const y0 = anchor.y * H - (hs + hg) / 2;
   pushHitbox('ramp', [x0, y0, w, hs + hg]);
 
-  // The steps run on under the gradient row drawn next (two pixels, as the
-  // blocks of a row do), so no background shows where the two rows meet.
-  fillBlockRow(s, stepColours, x0, y0, w / stepColours.length, hs + Math.min(2, hg));
+  // The gradient row is drawn over the steps' bottom edge: the steps may run
+  // on under it, so no background shows where the two rows meet.
+  const step = w / stepColours.length;
+  fillBarRow(s, stepColours, (k) => x0 + k * step, y0, y0 + hs, y0 + hs + hg);
 
   const gradient = s.createLinearGradient(x0, 0, x0 + w, 0);
   gradient.addColorStop(0, '#000000');

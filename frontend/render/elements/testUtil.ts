@@ -49,27 +49,42 @@ export function fontParts(font: string): { weight: string; size: number; family:
 }
 
 /**
- * Checks a row of filled blocks: block k in colour k, starting at x0 + k·step
- * and h tall; the last exactly `drawn` wide, every other at least that wide and
- * reaching two pixels past the next block's start (so no background shows at
- * the joint, wherever the card is placed) or to the row's end, never past it.
+ * Checks a row of blocks drawn with fillRect, left to right, block k in colour
+ * k: its first fill has the stated corner (x0 + k·step, y0), is at least h tall
+ * and reaches the next block's start; every fill of it stays within two
+ * pixels past the next block's start (a run-on under it), never past the
+ * row's end, and between y0 and `bottom` (below y0 + h only where a row drawn
+ * later covers it). The last block is exactly `drawn` wide.
  */
 export function expectBlockRow(
   fills: Array<{ box: number[]; state: DrawState }>, colours: readonly string[],
-  x0: number, y0: number, step: number, drawn: number, h: number,
+  x0: number, y0: number, step: number, drawn: number, h: number, bottom = y0 + h,
 ): void {
   const n = colours.length;
   const rowEnd = r6(x0 + (n - 1) * step + drawn);
+  const groups: Array<Array<[number, number, number, number]>> = colours.map(() => []);
   const problems: string[] = [];
-  fills.forEach(({ box: [x, y, w, bh], state }, k) => {
+  let k = 0;
+  for (const { box, state } of fills) {
+    while (k < n && state.fillStyle !== colours[k]) k++;
+    if (k === n) {
+      problems.push(`a fill in ${String(state.fillStyle)} out of order`);
+      break;
+    }
+    groups[k]!.push(box.map(r6) as [number, number, number, number]);
+  }
+  groups.forEach((group, k) => {
     const start = r6(x0 + k * step);
-    if (state.fillStyle !== colours[k]) problems.push(`block ${k}: colour ${String(state.fillStyle)}`);
-    if ([r6(x!), r6(y!), r6(bh!)].join() !== [start, r6(y0), r6(h)].join()) problems.push(`block ${k}: at ${x}, ${y}, ${bh} tall`);
-    const end = r6(x! + w!);
-    if (k === n - 1 ? r6(w!) !== drawn : w! < drawn || end < Math.min(r6(x0 + (k + 1) * step + 2), rowEnd) || end > rowEnd) {
-      problems.push(`block ${k}: ${w} wide, ends at ${end}`);
+    const next = k < n - 1 ? r6(x0 + (k + 1) * step) : rowEnd;
+    const [first] = group;
+    if (!first) return void problems.push(`block ${k} not drawn`);
+    const [x, y, w, bh] = first;
+    if (x !== start || y !== r6(y0) || bh < r6(h) || r6(x + w) < next) problems.push(`block ${k} first drawn as ${first.join(', ')}`);
+    if (k === n - 1 && (group.length !== 1 || w !== drawn)) problems.push(`last block drawn as ${group.join(' + ')}`);
+    for (const [fx, fy, fw, fh] of group) {
+      const limit = Math.min(r6(next + 2), rowEnd);
+      if (fx < start || r6(fx + fw) > limit || fy < r6(y0) || r6(fy + fh) > r6(bottom)) problems.push(`block ${k} reaches ${fx}, ${fy}, ${fw}, ${fh}`);
     }
   });
-  if (fills.length !== n) problems.push(`${fills.length} blocks`);
   if (problems.length > 0) throw new Error(problems.join('; '));
 }
