@@ -86,10 +86,10 @@ const barRunOn = 2;
  * bars meet, the anti-aliased edges of both would each leave part of a pixel
  * uncovered and the background would show through as a faint seam, so every
  * bar but the last runs on two pixels under the next, which is drawn over it.
- * The bar itself ends on the pixel boundary after the next bar's start; the
- * run-on beyond that covers only whole pixel rows of the row, because in a
- * pixel row the row's top edge only partly covers, the next bar could not
- * hide it and it would tint the next bar there. The last bar is drawn its
+ * The bar's body ends on the pixel boundary just past the next bar's start;
+ * the run-on beyond it covers whole pixel rows only: in a pixel row that the
+ * row's top or bottom edge crosses, the next bar covers each pixel only in
+ * part and a run-on under it would tint it. The last bar is drawn its
  * width rounded up to whole pixels, and no bar runs past that end. With a
  * floor below the bottom (rows drawn after this one reach down to it) the
  * row runs on under them the same way.
