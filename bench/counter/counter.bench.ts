@@ -2,8 +2,7 @@
 // Chromium with software rasterisation. Every frame is timed in two parts:
 // the drawing calls (recording), then a one-pixel read-back that makes the
 // canvas rasterise what was recorded. Prints a table.
-import { createServer } from 'vite';
-import { chromium } from 'playwright-core';
+import { withBenchPage } from '../browserPage';
 
 const frames = Number(process.env.FRAMES ?? 300);
 const warmup = 30;
@@ -80,18 +79,7 @@ const pageScript = `Promise.all([import('/render/timed/counter.ts'), import('/re
 interface Row { name: string; record: number; raster: number; total: number; }
 
 async function main(): Promise<void> {
-  const server = await createServer({ configFile: 'vite.config.ts', server: { port: 0, host: '127.0.0.1' }, logLevel: 'error' });
-  await server.listen();
-  const address = server.httpServer?.address();
-  if (!address || typeof address === 'string') throw new Error('dev server has no port');
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  try {
-    const page = await browser.newPage();
-    await page.goto(`http://127.0.0.1:${address.port}/gallery/blank.html`, { waitUntil: 'load' });
+  await withBenchPage(async (page, browser) => {
     await page.evaluate(pageScript);
     const rows = await page.evaluate(`window.benchCounter(${frames}, ${warmup})`) as Row[];
     console.log(`counter and dials in headless Chromium ${browser.version()} (software raster), ${frames} frames per case`);
@@ -100,10 +88,7 @@ async function main(): Promise<void> {
       console.log(`${r.name.padEnd(38)} ${r.record.toFixed(3).padStart(10)} ${r.raster.toFixed(3).padStart(10)} ${r.total.toFixed(3).padStart(10)}`);
     }
     console.log('(means of the middle 80% of frames; the counter\'s cost is the difference between rows of one size)');
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 }
 
 await main();

@@ -3,16 +3,10 @@
 // clipped to its rectangle. Median milliseconds per frame in Debian's headless
 // Chromium, JS plus forced rasterisation (a one-pixel read-back per frame),
 // and the fastest frame, less that of the background fill alone.
-import { chromium } from 'playwright-core';
-import { createServer } from 'vite';
+import { withBenchPage } from '../browserPage';
 
 const frames = Number(process.env.FRAMES ?? 80);
 const warmup = 10;
-
-const chromiumArgs = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
 
 // Each layer as a page-side call on `s` with the element routines in `e`.
 const W = 1920, H = 1080, M = 1080;
@@ -62,14 +56,7 @@ const setupScript = `(async () => {
 })()`;
 
 async function main(): Promise<void> {
-  const server = await createServer({ configFile: 'vite.config.ts', server: { port: 0, host: '127.0.0.1' }, logLevel: 'error' });
-  await server.listen();
-  const address = server.httpServer?.address();
-  if (!address || typeof address === 'string') throw new Error('dev server has no port');
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumArgs });
-  try {
-    const page = await browser.newPage();
-    await page.goto(`http://127.0.0.1:${address.port}/gallery/blank.html`, { waitUntil: 'load' });
+  await withBenchPage(async (page, browser) => {
     await page.evaluate(setupScript);
     // Layers take turns, a few frames each, so a burst of load elsewhere on the
     // machine falls on all of them alike; the minimum is the unloaded figure.
@@ -91,10 +78,7 @@ async function main(): Promise<void> {
       console.log(`${name.padEnd(nameWidth)}  ${f.median.toFixed(2).padStart(9)}  ${f.min.toFixed(2).padStart(6)}  ${(f.min - ground.min).toFixed(2).padStart(13)}`);
     });
     console.log(`(${frames} frames per layer in turns of 4 after ${warmup} warm-up frames; headless Chromium ${browser.version()}, software rasterisation)`);
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 }
 
 await main();

@@ -2,14 +2,7 @@
 // drawn in Debian's headless Chromium through the Vite dev server. Each frame
 // reads back one pixel so the drawing is really rasterised before the clock
 // stops.
-import { chromium } from 'playwright-core';
-import { createServer } from 'vite';
-
-// The flags of the browser tests (e2e/browser.ts).
-const chromiumArgs = [
-  '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-  '--disable-background-networking', '--disable-component-update', '--disable-sync',
-];
+import { withBenchPage } from '../browserPage';
 
 interface Case {
   name: string;
@@ -37,18 +30,7 @@ const warmup = 5;
 const frames = 40;
 
 async function main(): Promise<void> {
-  const server = await createServer({
-    configFile: 'vite.config.ts',
-    // No watcher: other files changing mid-run must not reload the page under the clock.
-    server: { port: 0, host: '127.0.0.1', watch: null, hmr: false }, logLevel: 'error',
-  });
-  await server.listen();
-  const address = server.httpServer?.address();
-  if (!address || typeof address === 'string') throw new Error('dev server has no port');
-  const browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: chromiumArgs });
-  try {
-    const page = await browser.newPage();
-    await page.goto(`http://127.0.0.1:${address.port}/gallery/blank.html`, { waitUntil: 'load' });
+  await withBenchPage(async (page) => {
     await page.evaluate(`Promise.all([import('/project/index.ts'), import('/render/index.ts'), import('/project/coverage.ts')])
       .then(([project, render, coverage]) => { window.project = project; window.render = render; window.coverage = coverage; })`);
     // The cases take turns frame by frame, so a change in the machine's load
@@ -115,10 +97,7 @@ async function main(): Promise<void> {
       console.log(`${name.padEnd(nameWidth)}  ${size.padEnd(11)}  ${median.toFixed(2).padStart(9)}  ${p90.toFixed(2).padStart(6)}`);
     }
     console.log(`(${frames} frames after ${warmup} warm-up frames each; headless Chromium, software rasterisation; target ≤ 16 ms for the 8-surface map)`);
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 }
 
 await main();

@@ -1,8 +1,7 @@
 // Render benchmark: median milliseconds per frame of renderCard in headless
 // Chromium (Debian's), JS plus forced rasterisation (a one-pixel read-back
 // after every frame), for a few representative cards. Prints a table.
-import { createServer } from 'vite';
-import { chromium } from 'playwright-core';
+import { withBenchPage } from '../browserPage';
 
 const frames = Number(process.env.FRAMES ?? 300);
 const warmup = 30;
@@ -48,18 +47,7 @@ const benchPageScript = `import('/render/index.ts').then((m) => {
 interface Figures { median: number; p10: number; p90: number; mean: number; }
 
 async function main(): Promise<void> {
-  const server = await createServer({ configFile: 'vite.config.ts', server: { port: 0, host: '127.0.0.1' }, logLevel: 'error' });
-  await server.listen();
-  const address = server.httpServer?.address();
-  if (!address || typeof address === 'string') throw new Error('dev server has no port');
-  const browser = await chromium.launch({
-    executablePath: '/usr/bin/chromium',
-    args: ['--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
-      '--disable-background-networking', '--disable-component-update', '--disable-sync'],
-  });
-  try {
-    const page = await browser.newPage();
-    await page.goto(`http://127.0.0.1:${address.port}/gallery/blank.html`, { waitUntil: 'load' });
+  await withBenchPage(async (page, browser) => {
     // Page code is given as text: the TypeScript loader would otherwise add
     // helpers to serialised functions that do not exist in the page.
     await page.evaluate(benchPageScript);
@@ -74,10 +62,7 @@ async function main(): Promise<void> {
     for (const [name, f] of rows) {
       console.log(`${name.padEnd(30)} ${f.median.toFixed(2).padStart(10)} ${f.p10.toFixed(2).padStart(8)} ${f.p90.toFixed(2).padStart(8)} ${f.mean.toFixed(2).padStart(8)}`);
     }
-  } finally {
-    await browser.close();
-    await server.close();
-  }
+  });
 }
 
 await main();
