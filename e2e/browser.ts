@@ -1,7 +1,4 @@
 import { chromium, type Browser, type Page } from 'playwright-core';
-import { mkdtempSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { inject } from 'vitest';
 
 // Debian's Chromium, never a downloaded one. The flags keep it off the
@@ -17,7 +14,6 @@ export interface BrowserSession {
 }
 
 export async function launchChromium(): Promise<BrowserSession> {
-  const profile = mkdtempSync(join(tmpdir(), 'barsmith-chromium-'));
   const browser = await chromium.launch({
     executablePath: '/usr/bin/chromium',
     // Playwright refuses --user-data-dir on launch(); it already gives each
@@ -28,7 +24,6 @@ export async function launchChromium(): Promise<BrowserSession> {
     browser,
     async close() {
       await browser.close();
-      rmSync(profile, { recursive: true, force: true });
     },
   };
 }
