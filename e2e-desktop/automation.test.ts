@@ -49,8 +49,10 @@ describe('automation switch', () => {
       }
     } finally {
       driverProcess.kill();
-      app.kill();
-      rmSync(dir, { recursive: true, force: true });
+      const exited = new Promise((resolve) => app.once('exit', resolve));
+      if (app.exitCode === null && app.kill()) await exited;
+      // The web view's helper processes may outlive the program for a moment.
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     }
   });
 });

@@ -63,7 +63,9 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
   if (!process.env.DISPLAY) throw new Error('no DISPLAY: run these tests through e2e-desktop/run.sh');
   const dir = options.dir ?? mkdtempSync(join(tmpdir(), 'barsmith-desktop-'));
   const removeDir = () => {
-    if (!options.dir) rmSync(dir, { recursive: true, force: true });
+    // The web view's helper processes may still be writing their stores for a
+    // moment after the program is gone: retry instead of failing on ENOTEMPTY.
+    if (!options.dir) rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   };
   const port = await freePort();
   // The app inherits the driver's environment.
