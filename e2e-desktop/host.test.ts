@@ -142,6 +142,26 @@ describe('desktop host without an NDI runtime', () => {
     expect(readFileSync(join(app.dir, 'save-log'), 'utf8').trim().split('\n').at(-1)).toBe(`card ${kind}.mp4`);
   });
 
+  // The bridge states the body's length so the host can size its buffer once;
+  // a wrong statement must neither cut nor pad the body.
+  it.each([['1'], ['5000000'], ['300001'], ['many']])('export_blob writes the whole body when the stated length is %s', async (stated) => {
+    const length = 300_001;
+    const target = join(app.dir, `stated-${stated}.bin`);
+    writeFileSync(join(app.dir, 'save-answer'), target);
+    const reply = await app.run<unknown[]>(`
+      const [length, stated] = arguments;
+      const bytes = new Uint8Array(length);
+      for (let i = 0; i < length; i++) bytes[i] = (i * 7 + 3) & 255;
+      const response = await fetch('/__invoke/export_blob', { method: 'POST', body: bytes, headers: {
+        'Barsmith-Payload': 'raw', 'Barsmith-Length': stated,
+        'Barsmith-Headers': encodeURIComponent(JSON.stringify({ name: 'x.bin' })),
+      } });
+      return [response.status, await response.text()];
+    `, length, stated);
+    expect(reply).toEqual([200, 'true']);
+    expect(readFileSync(target).equals(expectedBytes(length))).toBe(true);
+  });
+
   it('export_blob: cancel replies false, a bad name suggests export.bin, a bad path rejects', async () => {
     writeFileSync(join(app.dir, 'save-answer'), '');
     expect(await invokeBytes(app, 'export_blob', 10, 'u8', { name: 'café.png' })).toBe(false);

@@ -28,6 +28,8 @@ inline constexpr char bridge_script[] = R"JS((() => {
       body = JSON.stringify(payload === undefined ? {} : payload);
     }
     const headers = { 'Barsmith-Payload': raw ? 'raw' : 'json' };
+    // The host sizes its buffer from this once, instead of growing it.
+    if (raw) headers['Barsmith-Length'] = String(body.byteLength);
     const extra = options && options.headers;
     if (extra && typeof extra === 'object') {
       headers['Barsmith-Headers'] = encodeURIComponent(JSON.stringify(extra));

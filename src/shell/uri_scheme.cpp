@@ -2,6 +2,8 @@
 
 #include "glib_ptr.hpp"
 
+#include <algorithm>
+#include <charconv>
 #include <exception>
 
 namespace barsmith::shell {
@@ -33,6 +35,27 @@ void respond_text(WebKitURISchemeRequest* request, int status, char const* conte
     respond(request, status, content_type, bytes);
 }
 
+// The body's length as announced by the request: Content-Length when the
+// web view passes it on (it does not for custom schemes), else the length
+// the bridge states. Only a hint for the first allocation; 0 when unknown.
+size_t announced_length(WebKitURISchemeRequest* request)
+{
+    auto* headers = webkit_uri_scheme_request_get_http_headers(request);
+    if (!headers)
+        return 0;
+    if (goffset length = soup_message_headers_get_content_length(headers); length > 0)
+        return static_cast<size_t>(length);
+    char const* stated = soup_message_headers_get_one(headers, "Barsmith-Length");
+    if (!stated)
+        return 0;
+    size_t length = 0;
+    std::string_view text(stated);
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), length);
+    if (error != std::errc() || end != text.data() + text.size())
+        return 0;
+    return length;
+}
+
 // Reads the whole request body; one copy, straight into its final buffer.
 std::expected<std::vector<std::byte>, std::string> read_body(WebKitURISchemeRequest* request)
 {
@@ -40,10 +63,11 @@ std::expected<std::vector<std::byte>, std::string> read_body(WebKitURISchemeRequ
     auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
     if (!stream)
         return body;
-    goffset expected = -1;
-    if (auto* headers = webkit_uri_scheme_request_get_http_headers(request))
-        expected = soup_message_headers_get_content_length(headers);
-    body.resize(expected > 0 ? static_cast<size_t>(expected) : 65536);
+    // A wrong announcement costs at most this much memory before the body
+    // proves it; the reading below is right for any length.
+    constexpr size_t largest_hint = size_t(1) << 30;
+    size_t announced = announced_length(request);
+    body.resize(announced > 0 ? std::min(announced, largest_hint) : 65536);
     size_t filled = 0;
     while (true) {
         g_autoptr(GError) error = nullptr;
