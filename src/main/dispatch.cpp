@@ -119,8 +119,6 @@ constexpr std::array<CommandEntry, 6> commands { {
     { "ndi_stop", run_ndi_stop },
 } };
 
-constexpr std::array<std::string_view, 6> names { "export_blob", "diag", "ndi_status", "ndi_start", "ndi_frame", "ndi_stop" };
-
 int hex_value(char c)
 {
     if (c >= '0' && c <= '9')
@@ -152,11 +150,6 @@ std::optional<std::span<const std::byte>> raw_body(const CommandRequest& request
     if (auto const* body = std::get_if<std::span<const std::byte>>(&request.payload))
         return *body;
     return std::nullopt;
-}
-
-std::span<const std::string_view> command_names()
-{
-    return names;
 }
 
 Reply dispatch(const CommandRequest& request, CommandEnv& env)

@@ -13,9 +13,6 @@ namespace barsmith {
 // argument error before the command body runs.
 Reply dispatch(const CommandRequest&, CommandEnv&);
 
-// The six command names, for the shell's own checks and for tests.
-std::span<const std::string_view> command_names();
-
 // One call as it arrives over the bridge: the percent-encoded command name,
 // the percent-encoded JSON object of request headers, and the body, which is
 // JSON text of named arguments unless `raw`.
