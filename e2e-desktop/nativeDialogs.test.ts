@@ -2,7 +2,7 @@
 // keyboard through xdotool.
 
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, readdirSync } from 'node:fs';
+import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, repoRoot, type DesktopApp } from './desktopApp';
@@ -11,8 +11,9 @@ function xdotool(...args: string[]): string {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 }
 
-// The visible windows of the app other than the main one: the dialog.
-async function waitForDialog(): Promise<string> {
+// A visible window of the app other than the main one (and other than the
+// windows in `besides`): the dialog.
+async function waitForDialog(besides: string[] = []): Promise<string> {
   const deadline = Date.now() + 10_000;
   while (Date.now() < deadline) {
     let ids: string[] = [];
@@ -21,7 +22,7 @@ async function waitForDialog(): Promise<string> {
     } catch {
       // none yet
     }
-    const dialog = ids.find((id) => xdotool('getwindowname', id) !== 'Barsmith');
+    const dialog = ids.find((id) => !besides.includes(id) && xdotool('getwindowname', id) !== 'Barsmith');
     if (dialog) return dialog;
     await new Promise((r) => setTimeout(r, 100));
   }
@@ -36,13 +37,15 @@ describe('native save dialog', () => {
   afterAll(async () => app?.quit());
 
   it.each([
-    ['saves under the suggested name in the typed folder', true],
-    ['cancels on Escape', false],
-  ])('%s', async (_label, accept) => {
+    ['saves under the suggested name in the typed folder', true, false],
+    ['cancels on Escape', false, false],
+    ['replaces an existing file once the replacement is confirmed', true, true],
+  ])('%s', async (_label, accept, existing) => {
     // The name field holds the suggested name: typing the folder in front of it
     // saves under that name.
     const folder = mkdtempSync(join(app.dir, 'saved-'));
     const target = join(folder, 'suggested.bin');
+    if (existing) writeFileSync(target, 'older and longer content '.repeat(5000));
     await app.driver.executeScript(`
       const bytes = new Uint8Array(70000).map((_, i) => (i * 13) & 255);
       window.__saved = window.__barsmithHost.invoke('export_blob', bytes, { headers: { name: 'suggested.bin' } })
@@ -55,6 +58,11 @@ describe('native save dialog', () => {
       xdotool('key', '--clearmodifiers', 'Home');
       xdotool('type', '--delay', '5', `${folder}/`);
       xdotool('key', '--clearmodifiers', 'Return');
+      if (existing) {
+        const question = await waitForDialog([dialog]);
+        xdotool('windowfocus', '--sync', question);
+        xdotool('key', '--clearmodifiers', 'Return');
+      }
     } else {
       xdotool('key', '--clearmodifiers', 'Escape');
     }
