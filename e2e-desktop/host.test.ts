@@ -13,13 +13,14 @@ const invoke = (app: DesktopApp, command: string, payload: unknown, headers?: Re
   app.run<unknown>('return window.__barsmithHost.invoke(arguments[0], arguments[1], arguments[2] ? { headers: arguments[2] } : undefined);', command, payload, headers ?? null);
 
 // Calls a command with a raw body of `length` bytes, byte i = (i * 7 + 3) & 255,
-// built in the page as `kind` (a typed array, an ArrayBuffer or a Blob).
-const invokeBytes = (app: DesktopApp, command: string, length: number, kind: 'u8' | 'buffer' | 'blob', headers: Record<string, string>) =>
+// built in the page as `kind` (a typed array, a typed array viewing the middle
+// of a larger buffer, an ArrayBuffer or a Blob).
+const invokeBytes = (app: DesktopApp, command: string, length: number, kind: 'u8' | 'view' | 'buffer' | 'blob', headers: Record<string, string>) =>
   app.run<unknown>(`
     const [command, length, kind, headers] = arguments;
-    const bytes = new Uint8Array(length);
+    const bytes = kind === 'view' ? new Uint8Array(length + 16).fill(0xee).subarray(8, 8 + length) : new Uint8Array(length);
     for (let i = 0; i < length; i++) bytes[i] = (i * 7 + 3) & 255;
-    const payload = kind === 'u8' ? bytes : kind === 'buffer' ? bytes.buffer : new Blob([bytes]);
+    const payload = kind === 'u8' || kind === 'view' ? bytes : kind === 'buffer' ? bytes.buffer : new Blob([bytes]);
     return window.__barsmithHost.invoke(command, payload, { headers });
   `, command, length, kind, headers);
 
@@ -131,6 +132,7 @@ describe('desktop host without an NDI runtime', () => {
 
   it.each([
     ['u8', 8 * 1024 * 1024 + 5],
+    ['view', 4099],
     ['buffer', 1000],
     ['blob', 300_001],
   ] as const)('export_blob writes exactly the bytes of a %s body (%i bytes)', async (kind, length) => {
