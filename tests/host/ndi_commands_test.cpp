@@ -57,6 +57,8 @@ TEST(NdiCommands, ArgumentsReachTheRuntimeInTheirPlaces)
     EXPECT_EQ(events[1].frame.y_resolution, 2);
     EXPECT_EQ(events[1].frame.frame_rate_n, 30000);
     EXPECT_EQ(events[1].frame.frame_rate_d, 1001);
+    // Dispatch hands the request body on in place, without a copy.
+    EXPECT_EQ(static_cast<const void*>(events[1].frame.data), static_cast<const void*>(pixels.data()));
     EXPECT_EQ(events[1].frame_bytes, 32u);
     EXPECT_EQ(events[1].frame_digest, fake_ndi_digest(reinterpret_cast<const std::uint8_t*>(pixels.data()), 32));
     EXPECT_EQ(events[2].kind, kFakeNdiDestroy);
