@@ -1,13 +1,24 @@
 // Median milliseconds per frame of the output map and the project canvas,
 // drawn in Debian's headless Chromium through the Vite dev server. Each frame
 // reads back one pixel so the drawing is really rasterised before the clock
-// stops.
+// stops (the read-back itself copies only that pixel: well under 0.1 ms).
+//
+// Two reference rows show where a large map's time goes. A 7680×2160 raster
+// is 66 MB, far more than the processor's caches keep between frames, so
+// every frame writes it to main memory: one opaque fill of the whole raster
+// alone costs several milliseconds. The same eight cards drawn over one
+// 1920×1080 spot of the same big canvas touch only 8 MB, which stays cached,
+// and cost what eight single-card renders cost; the canvas's size adds no
+// cost per call.
 import { withBenchPage } from '../browserPage';
 
 interface Case {
   name: string;
-  /** "cards" draws the surfaces' cards alone, clipped and placed as the map does: the map's own overhead is the difference. */
-  kind: 'map' | 'canvas' | 'cards';
+  /**
+   * "cards" draws the surfaces' cards alone, clipped and placed as the map does: the map's own overhead is the difference.
+   * "one spot" draws the same cards all at the first surface's place; "fill" is one opaque fill of the whole raster.
+   */
+  kind: 'map' | 'canvas' | 'cards' | 'one spot' | 'fill';
   outputs: Array<{ width: number; height: number; across: number; down: number }>;
   preview: boolean;
   /** Paint the grounds even where the cards hide them (the drawing before that saving). */
@@ -18,6 +29,8 @@ const cases: Case[] = [
   { name: 'map 7680×2160, 8 surfaces', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
   { name: 'the same, grounds always painted', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false, paintGrounds: true },
   { name: 'the same 8 cards alone (reference)', kind: 'cards', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
+  { name: 'the same 8 cards over one 1920×1080 spot', kind: 'one spot', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
+  { name: 'one opaque fill of the whole raster', kind: 'fill', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
   { name: 'map 7680×2160, 8 surfaces, preview marks', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: true },
   { name: 'map 1920×1080, 2 surfaces', kind: 'map', outputs: [{ width: 1920, height: 1080, across: 2, down: 1 }], preview: false },
   {
@@ -69,10 +82,15 @@ async function main(): Promise<void> {
           const start = performance.now();
           if (c.kind === 'map') m.drawOutputMap(ctx, state, state.project.outputs[0]!, t, options as never);
           else if (c.kind === 'canvas') m.drawProjectCanvas(ctx, state, t, {});
-          else {
+          else if (c.kind === 'fill') {
+            ctx.fillStyle = '#000000';
+            ctx.fillRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+          } else {
+            const first = state.project.outputs[0]!.screens[0]!;
             for (const screen of state.project.outputs[0]!.screens) {
+              const at = c.kind === 'one spot' ? first : screen;
               ctx.save();
-              ctx.translate(screen.x, screen.y);
+              ctx.translate(at.x, at.y);
               ctx.beginPath();
               ctx.rect(0, 0, screen.w, screen.h);
               ctx.clip();

@@ -1,12 +1,17 @@
 // Render benchmark: median milliseconds per frame of renderCard in headless
 // Chromium (Debian's), JS plus forced rasterisation (a one-pixel read-back
 // after every frame), for a few representative cards. Prints a table.
+//
+// A card redrawn on the same canvas finds its pixels still in the processor's
+// caches; the "8 canvases in turn" row draws each frame on the next of eight
+// canvases, as an output map's eight surfaces do, so every frame writes to
+// memory that has gone cold meanwhile.
 import { withBenchPage } from '../browserPage';
 
 const frames = Number(process.env.FRAMES ?? 300);
 const warmup = 30;
 
-interface Case { name: string; fields: Record<string, unknown>; }
+interface Case { name: string; fields: Record<string, unknown>; canvases?: number; }
 
 const everything = {
   showSafe: true, showPixelCheck: true, showLevels: true, showFocusStars: true, syncFlash: true,
@@ -18,20 +23,24 @@ const everything = {
 
 const cases: Case[] = [
   { name: 'default card 1920×1080', fields: {} },
+  { name: 'the same, 8 canvases in turn', fields: {}, canvases: 8 },
   { name: 'every element on 3840×2160', fields: { width: 3840, height: 2160, ...everything } },
   { name: 'LED default map 1920×1024', fields: { pattern: 'led', width: 1920, height: 1024 } },
   { name: 'default card 7680×2160', fields: { width: 7680, height: 2160 } },
 ];
 
 const benchPageScript = `import('/render/index.ts').then((m) => {
-  window.benchCard = (fields, frames, warmup) => {
+  window.benchCard = (fields, frames, warmup, canvases) => {
     const card = m.makeCard(fields);
-    const canvas = document.createElement('canvas');
-    canvas.width = card.width;
-    canvas.height = card.height;
-    const ctx = canvas.getContext('2d');
+    const contexts = Array.from({ length: canvases }, () => {
+      const canvas = document.createElement('canvas');
+      canvas.width = card.width;
+      canvas.height = card.height;
+      return canvas.getContext('2d');
+    });
     const times = [];
     for (let i = 0; i < warmup + frames; i++) {
+      const ctx = contexts[i % canvases];
       const start = performance.now();
       m.renderCard(ctx, card, i / 25, {});
       // Reading one pixel back makes the canvas rasterise everything drawn.
@@ -53,7 +62,7 @@ async function main(): Promise<void> {
     await page.evaluate(benchPageScript);
     const rows: Array<[string, Figures]> = [];
     for (const c of cases) {
-      const figures = await page.evaluate(`window.benchCard(${JSON.stringify(c.fields)}, ${frames}, ${warmup})`) as Figures;
+      const figures = await page.evaluate(`window.benchCard(${JSON.stringify(c.fields)}, ${frames}, ${warmup}, ${c.canvases ?? 1})`) as Figures;
       rows.push([c.name, figures]);
     }
     const version = browser.version();
