@@ -3,13 +3,17 @@
 // reads back one pixel so the drawing is really rasterised before the clock
 // stops (the read-back itself copies only that pixel: well under 0.1 ms).
 //
-// Two reference rows show where a large map's time goes. A 7680×2160 raster
+// The reference rows show where a large map's time goes. A 7680×2160 raster
 // is 66 MB, far more than the processor's caches keep between frames, so
 // every frame writes it to main memory: one opaque fill of the whole raster
 // alone costs several milliseconds. The same eight cards drawn over one
 // 1920×1080 spot of the same big canvas touch only 8 MB, which stays cached,
 // and cost what eight single-card renders cost; the canvas's size adds no
-// cost per call.
+// cost per call. The cases take turns, so every frame starts after other big
+// canvases have pushed its raster out of the caches, as a full-frame read-back
+// or the display's compositing does between an application's frames; the
+// "drawn right after itself" row draws the map's previous frame untimed
+// straight before each timed one, the most the caches can give.
 import { withBenchPage } from '../browserPage';
 
 interface Case {
@@ -21,6 +25,8 @@ interface Case {
   kind: 'map' | 'canvas' | 'cards' | 'one spot' | 'fill';
   outputs: Array<{ width: number; height: number; across: number; down: number }>;
   preview: boolean;
+  /** Draw the frame once untimed just before the timed drawing, so its raster is as warm as it can be. */
+  warm?: boolean;
   /** Paint the grounds even where the cards hide them (the drawing before that saving). */
   paintGrounds?: boolean;
 }
@@ -28,6 +34,7 @@ interface Case {
 const cases: Case[] = [
   { name: 'map 7680×2160, 8 surfaces', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
   { name: 'the same, grounds always painted', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false, paintGrounds: true },
+  { name: 'map 7680×2160, 8 surfaces, drawn right after itself', kind: 'map', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false, warm: true },
   { name: 'the same 8 cards alone (reference)', kind: 'cards', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
   { name: 'the same 8 cards over one 1920×1080 spot', kind: 'one spot', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
   { name: 'one opaque fill of the whole raster', kind: 'fill', outputs: [{ width: 7680, height: 2160, across: 4, down: 2 }], preview: false },
@@ -78,28 +85,31 @@ async function main(): Promise<void> {
       for (let f = 0; f < warmup + frames; f += 1) {
         for (const { c, state, ctx, options, times } of prepared) {
           coverage.groundSkipping.enabled = !c.paintGrounds;
-          const t = (f / 25) % state.duration;
-          const start = performance.now();
-          if (c.kind === 'map') m.drawOutputMap(ctx, state, state.project.outputs[0]!, t, options as never);
-          else if (c.kind === 'canvas') m.drawProjectCanvas(ctx, state, t, {});
-          else if (c.kind === 'fill') {
-            ctx.fillStyle = '#000000';
-            ctx.fillRect(0, 0, ctx.canvas.width, ctx.canvas.height);
-          } else {
-            const first = state.project.outputs[0]!.screens[0]!;
-            for (const screen of state.project.outputs[0]!.screens) {
-              const at = c.kind === 'one spot' ? first : screen;
-              ctx.save();
-              ctx.translate(at.x, at.y);
-              ctx.beginPath();
-              ctx.rect(0, 0, screen.w, screen.h);
-              ctx.clip();
-              r.renderCard(ctx, m.deriveSurfaceCard(state, screen), t, {});
-              ctx.restore();
+          // A warm case first draws the previous frame, untimed.
+          for (const untimed of c.warm ? [true, false] : [false]) {
+            const t = ((untimed ? Math.max(0, f - 1) : f) / 25) % state.duration;
+            const start = performance.now();
+            if (c.kind === 'map') m.drawOutputMap(ctx, state, state.project.outputs[0]!, t, options as never);
+            else if (c.kind === 'canvas') m.drawProjectCanvas(ctx, state, t, {});
+            else if (c.kind === 'fill') {
+              ctx.fillStyle = '#000000';
+              ctx.fillRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+            } else {
+              const first = state.project.outputs[0]!.screens[0]!;
+              for (const screen of state.project.outputs[0]!.screens) {
+                const at = c.kind === 'one spot' ? first : screen;
+                ctx.save();
+                ctx.translate(at.x, at.y);
+                ctx.beginPath();
+                ctx.rect(0, 0, screen.w, screen.h);
+                ctx.clip();
+                r.renderCard(ctx, m.deriveSurfaceCard(state, screen), t, {});
+                ctx.restore();
+              }
             }
+            ctx.getImageData(0, 0, 1, 1);
+            if (!untimed && f >= warmup) times.push(performance.now() - start);
           }
-          ctx.getImageData(0, 0, 1, 1);
-          if (f >= warmup) times.push(performance.now() - start);
         }
       }
       coverage.groundSkipping.enabled = true;
