@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { crc32 } from './crc32';
+import { noise } from '../testing/noise';
 
 // Bit-at-a-time CRC-32 straight from the polynomial, as the reference.
 function crcBitwise(bytes: Uint8Array): number {
@@ -13,15 +14,6 @@ function crcBitwise(bytes: Uint8Array): number {
 
 const ascii = (s: string) => new TextEncoder().encode(s);
 
-function noise(length: number, seed = 1): Uint8Array {
-  const out = new Uint8Array(length);
-  let x = seed;
-  for (let i = 0; i < length; i++) {
-    x = (Math.imul(x, 1103515245) + 12345) | 0;
-    out[i] = x >>> 24;
-  }
-  return out;
-}
 
 describe('crc32', () => {
   it.each([

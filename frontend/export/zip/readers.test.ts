@@ -6,21 +6,13 @@ import { join } from 'node:path';
 import { afterAll, describe, expect, it } from 'vitest';
 import { crc32 } from './crc32';
 import { writeZip } from './writeZip';
+import { noise } from '../testing/noise';
 
 const dir = mkdtempSync(join(tmpdir(), 'barsmith-zip-'));
 afterAll(() => rmSync(dir, { recursive: true, force: true }));
 
 const now = () => new Date(2026, 11, 13, 19, 27, 38);
 
-function noise(length: number, seed: number): Uint8Array {
-  const out = new Uint8Array(length);
-  let x = seed;
-  for (let i = 0; i < length; i++) {
-    x = (Math.imul(x, 1103515245) + 12345) | 0;
-    out[i] = x >>> 24;
-  }
-  return out;
-}
 
 function save(name: string, zip: Uint8Array): string {
   const file = join(dir, name);
