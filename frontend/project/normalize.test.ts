@@ -18,6 +18,13 @@ describe('normalizeState', () => {
     expect(s.layout).not.toBe(cardDefaults.layout);
   });
 
+  it('gives the default output the factory fields and values, in order', () => {
+    expect(Object.entries(normalizeState({}).project.outputs[0]!)).toEqual([
+      ['id', 1], ['name', 'OUTPUT 1'], ['width', 1920], ['height', 1080], ['px', 0], ['py', 0],
+      ['animation', 'none'], ['animAngle', ''], ['animColor', '#ffffff'], ['screens', []],
+    ]);
+  });
+
   it('turns a legacy single output and "map" mode into a project', () => {
     const s = normalizeState({ mode: 'map', output: { name: 'WALL', width: 3840 } });
     expect(s.project.outputs).toEqual([{ ...makeOutput(1, 'WALL'), width: 3840 }]);

@@ -5,7 +5,7 @@ import { peekIds } from './ids';
 import { decodeOverlayImages, setImageDecoder, type ImageDecoder } from './images';
 import { ProjectFormatError } from './normalize';
 import { addOutput, deleteOutput, duplicateOutput, importOutput } from './outputs';
-import { defaultCard, makeOutput, type OutputRecord } from './record';
+import { defaultCard, makeOutput, surfacePalette, type OutputRecord } from './record';
 import { addScreen, deleteScreen, duplicateScreen, newScreenRect } from './screens';
 import { loadState, state } from './state';
 
@@ -59,6 +59,14 @@ describe('surface placement', () => {
     expect(added[0]).toMatchObject({ id: 2, include: true, card: defaultCard() });
     expect(added[1]!.id).toBe(3);
     expect(added[0]!.card.overlays).not.toBe(added[1]!.card.overlays);
+  });
+
+  it.each([
+    [0, 'S/L', '#00e08a'], [1, 'S/R', '#ff5a5a'], [2, 'US', '#ffcc00'], [3, 'DS', '#4da3ff'],
+    [4, 'FLOOR', '#ff7ad9'], [5, 'IMAG L', '#9dff57'], [6, 'IMAG R', '#ff9d3b'], [7, 'AUX', '#5affd8'],
+    [8, 'SCR 9', '#00e08a'], [15, 'SCR 16', '#5affd8'], [19, 'SCR 20', '#4da3ff'],
+  ])('the surface added after %i others is %s in %s', (n, label, color) => {
+    expect(surfacePalette(n)).toEqual({ label, color });
   });
 
   it('does nothing without an open output', () => {
