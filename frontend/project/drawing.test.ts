@@ -294,4 +294,21 @@ describe('drawProjectCanvas', () => {
     ]);
     expect(rc.ops('setLineDash').map((c) => c.args[0])).toEqual([[10, 7], []]);
   });
+
+  it.each([
+    [1920, 1080, 44],
+    [800, 600, 30],
+    [4000, 500, 25],
+    [320, 240, 16],
+  ])('gives a %i × %i output a 2 px frame and a name tab %i tall', (W, H, T) => {
+    const rc = new RecordingContext();
+    drawProjectCanvas(rc.asSurface(), project([outputWith(W, H, [], { name: 'A', px: 10, py: 20 })]), 0);
+    const unclipped = (op: string) => rc.ops(op).filter((c) => c.state.clipCount === 0);
+    expect(unclipped('strokeRect').map((c) => [c.args, c.state.lineWidth])).toEqual([[[11, 21, W - 2, H - 2], 2]]);
+    const text = `A  ${W}×${H}`;
+    const [tab] = unclipped('fillText');
+    expect(tab!.args).toEqual([text, expect.closeTo(10 + T * 0.4, 9), expect.closeTo(20 + T * 0.55, 9)]);
+    expect(tab!.state.font).toBe(`700 ${T * 0.55}px ${sansStack}`);
+    expect(unclipped('fillRect').at(-1)!.args).toEqual(near([10, 20, text.length * 0.6 * T * 0.55 + T * 0.8, T]));
+  });
 });
