@@ -76,6 +76,7 @@ describe('normalizeState', () => {
     ['duration as text', { duration: '12' }, { duration: 12, fps: 25 }],
     ['duration not a number', { duration: 'x' }, { duration: 10, fps: 25 }],
     ['fps 0', { fps: 0 }, { duration: 10, fps: 25 }],
+    ['fps 1', { fps: 1 }, { duration: 10, fps: 1 }],
     ['fps as text', { fps: '50' }, { duration: 10, fps: 50 }],
   ])('repairs unusable timing: %s', (_name, raw, timing) => {
     expect(normalizeState(raw)).toMatchObject(timing);

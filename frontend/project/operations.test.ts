@@ -46,6 +46,7 @@ describe('surface placement', () => {
     [1920, 1080, 20, { x: 960, y: 540, w: 960, h: 540 }],
     [200, 100, 3, { x: 100, y: 50, w: 100, h: 50 }],
     [7, 5, 3, { x: 3, y: 2, w: 4, h: 3 }],
+    [1, 1, 2, { x: 0, y: 0, w: 1, h: 1 }],
   ])('on %i × %i the surface after %i others is %o', (W, H, n, rect) => {
     expect(newScreenRect(W, H, n)).toEqual(rect);
   });
@@ -140,6 +141,19 @@ describe('output operations', () => {
     expect(copy.screens[0]!.card.overlays[0]!.img).toBeUndefined();
     await vi.waitFor(() => expect(copy.screens[0]!.card.overlays[0]!.img).toBe(picture));
     expect(source.screens.map((s) => s.id)).toEqual([2, 3]);
+  });
+
+  it('deletes the first of several outputs, and nothing for an output it does not hold', () => {
+    const first = output();
+    const [second, third] = [addOutput(state), addOutput(state)];
+    expect(deleteOutput(state, first)).toBe(true);
+    expect(state.project.outputs).toEqual([second, third]);
+    expect(deleteOutput(state, first)).toBe(false);
+    expect(deleteOutput(state, third)).toBe(true);
+    expect(state.project.outputs).toEqual([second]);
+    expect(outputChanges.map((c) => [c.op, c.output])).toEqual([
+      ['addOutput', second], ['addOutput', third], ['deleteOutput', first], ['deleteOutput', third],
+    ]);
   });
 
   it('never deletes the last output', () => {

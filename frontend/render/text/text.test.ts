@@ -90,6 +90,12 @@ describe('drawInfo', () => {
       lines: ['15 × 8 panels of 128 × 128px', '320 × 240   4:3   25 fps', '10s loop'],
       fs: (19.2 * (0.92 * 320)) / (28 * 0.6 * 19.2),
     },
+    {
+      name: 'infoSize 0.5 halves the type',
+      card: { infoSize: 0.5 },
+      lines: ['1920 × 1080   16:9   25 fps   10s loop'],
+      fs: 17.28,
+    },
     ...[0, -1, Number.NaN, 'big' as unknown as number].map((infoSize) => ({
       name: `infoSize ${String(infoSize)} reads as factor 1`,
       card: { infoSize },
