@@ -101,6 +101,15 @@ describe('drawOverlays drawing', () => {
     }
   });
 
+  it.each<[unknown, number]>([
+    [undefined, 1], [0, 0], [0.35, 0.35], [1.5, 1], [-0.5, 0], ['half', 1],
+  ])('an opacity of %j draws at global alpha %d', (opacity, alpha) => {
+    for (const overlay of [text({ opacity: opacity as number }), logo({ opacity: opacity as number })]) {
+      const drawn = draw([overlay]).calls.find((c) => c.op === 'fillText' || c.op === 'drawImage')!;
+      expect(drawn.state.globalAlpha).toBe(alpha);
+    }
+  });
+
   it('skips a logo still decoding and any unknown type, leaving their bounds as they were', () => {
     const old: Bbox = [1, 2, 3, 4];
     const pending = logo({ img: undefined, _bbox: [...old] });
