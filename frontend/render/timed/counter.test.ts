@@ -66,6 +66,7 @@ describe('drawCounter', () => {
     expect(big!.state.fillStyle).toBe('#ffffff');
     expect(small!.args).toEqual(['02:12', px, py + 0.095 * M]);
     expect(fontPx(small!.state.font)).toBeCloseTo(48.6, 9);
+    expect(small!.state.font).toBe(`500 ${0.045 * M}px ${monoStack}`);
     expect(small!.state.fillStyle).toBe('rgba(255, 255, 255, 0.85)');
     for (const text of [big!, small!]) expect([text.state.textAlign, text.state.textBaseline]).toEqual(['center', 'middle']);
 
