@@ -172,6 +172,9 @@ describe('LED panel map', () => {
     expect(numbers.at(-1)!.args).toEqual(['120', 1792 + 6.4, 896 + 5.12]);
     expect(numbers[0]!.state).toMatchObject({ font: `500 12.8px ${monoStack}`, textAlign: 'left', fillStyle: 'rgba(255, 255, 255, 0.6)' });
     expect(texts.filter((c) => c.args[0] === '15-8')).toHaveLength(1);
+    const grid = Array.from({ length: 8 }, (_, r) => Array.from({ length: 15 }, (_, c) => [`${c + 1}-${r + 1}`, String(r * 15 + c + 1)]));
+    expect(texts.filter((c) => c.state.textBaseline === 'middle').map((c) => c.args[0])).toEqual(grid.flat().map(([name]) => name));
+    expect(numbers.map((c) => c.args[0])).toEqual(grid.flat().map(([, n]) => n));
   });
 
   it('draws the centre cross as one path at 0.1·s and the accent corner squares over the frames', () => {
