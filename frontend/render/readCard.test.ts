@@ -36,6 +36,8 @@ describe('readCard', () => {
     ['info size not a positive number is 1', { infoSize: 0 }, { infoSize: 1 }],
     ['negative info size is 1', { infoSize: -2 }, { infoSize: 1 }],
     ['info size as text', { infoSize: '1.5' }, { infoSize: 1.5 }],
+    ['info size below 1 is kept', { infoSize: 0.5 }, { infoSize: 0.5 }],
+    ['huge frame rates and info sizes are bounded', { fps: 1e9, infoSize: 1e9 }, { fps: 1000, infoSize: 100 }],
     ['unknown choices', { pattern: 'zebra', animation: 7, bg: 'purple' }, { pattern: 'standard', animation: 'none', bg: 'black' }],
     ['bad colours take the default', { fgColor: 'white', accentColor: '#12', bgColor: 42, panelColorA: '', panelColorB: null },
       { fgColor: '#ffffff', accentColor: '#00e08a', bgColor: '#101010', panelColorA: '#0d0d0d', panelColorB: '#212121' }],

@@ -157,6 +157,29 @@ describe('perimeter runner', () => {
   });
 });
 
+describe('on a small card', () => {
+  // M = 240: the leading lines and the box outline keep their 2 px minimum.
+  const small = { W: 320, H: 240 };
+  it.each([
+    ['swipe', 'fillRect', 1, 2],
+    ['vsweep', 'fillRect', 1, 2],
+    ['bounce', 'set:lineWidth', 0, 2],
+  ])('%s draws its line 2 px wide', (animation, op, index, width) => {
+    const call = animate({ animation }, 2.5, small).ops(op)[index]!;
+    expect(op === 'fillRect' ? call.args[animation === 'vsweep' ? 3 : 2] : call.args[0]).toBe(width);
+  });
+
+  it('vsweep fades its trail from clear to 0.55 accent', () => {
+    const [trail] = animate({ animation: 'vsweep' }, 2.5, small).ops('fillRect');
+    expect((trail!.state.fillStyle as RecordingGradient).stops).toEqual([[0, 'rgba(0, 224, 138, 0)'], [1, 'rgba(0, 224, 138, 0.55)']]);
+  });
+
+  it('a 1 s loop still animates: the bouncing box at t = 0.5 is at the top right', () => {
+    const fill = animate({ animation: 'bounce', duration: 1 }, 0.5, small).ops('fillRect')[0]!;
+    expect(fill.args).toEqual([expect.closeTo(320 - 21.6, 9), 0, expect.closeTo(21.6, 9), expect.closeTo(21.6, 9)]);
+  });
+});
+
 describe('other animations', () => {
   it.each(['none', 'spin', ''])('%j draws nothing', (animation) => {
     expect(animate({ animation }, 4).calls).toEqual([]);
