@@ -138,6 +138,10 @@ describe('anchors', () => {
     expect(args('title')[7]).toEqual({ x: 0.5, y: 0.078 });
   });
 
+  it('puts the counter at the centre by default', () => {
+    expect(render({ layout: { title: { x: 0.1, y: 0.1 } } }).args('counter')[9]).toEqual({ x: 0.5, y: 0.5 });
+  });
+
   it('passes the card geometry and colours to the layers', () => {
     const { args } = render({ width: 1000, height: 400, fgColor: '#ff0000', accentColor: '#00ff00', showFocusStars: true });
     expect(args('grid').slice(2)).toEqual([1000, 400, 500, 200, '#ff0000']);
