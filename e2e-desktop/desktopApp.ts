@@ -65,7 +65,14 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
   const removeDir = () => {
     // The web view's helper processes may still be writing their stores for a
     // moment after the program is gone: retry instead of failing on ENOTEMPTY.
-    if (!options.dir) rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    // Cleaning up is best effort: a folder left in the temporary area is no
+    // test failure.
+    if (options.dir) return;
+    try {
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      console.warn(`could not remove ${dir}: ${String(error)}`);
+    }
   };
   const port = await freePort();
   // The app inherits the driver's environment.
@@ -83,6 +90,13 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
     if (!options.env?.[name]) delete env[name];
   }
   const driverProcess = spawn('WebKitWebDriver', [`--port=${port}`, '--host=127.0.0.1'], { env, stdio: 'ignore' });
+  // Stops the driver and waits until it is gone (it ends the program it started).
+  const stopDriver = () => new Promise<void>((resolveStop) => {
+    if (driverProcess.exitCode !== null || driverProcess.signalCode !== null) return resolveStop();
+    const timer = setTimeout(resolveStop, 5_000);
+    driverProcess.once('exit', () => { clearTimeout(timer); resolveStop(); });
+    driverProcess.kill();
+  });
   try {
     await waitForDriver(port, driverProcess);
     const capabilities = new Capabilities({
@@ -91,7 +105,11 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
       unhandledPromptBehavior: 'ignore',
       'webkitgtk:browserOptions': { binary, args: ['--automation'] },
     });
-    const driver = await new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build();
+    // A session that cannot start never answers: give up instead of hanging.
+    const driver = await Promise.race([
+      new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(),
+      new Promise<never>((_, reject) => setTimeout(() => reject(new Error('WebDriver session did not start within 30 s')), 30_000).unref()),
+    ]);
     await driver.manage().setTimeouts({ script: 30_000 });
     const app: DesktopApp = {
       driver,
@@ -102,14 +120,14 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
         try {
           await driver.quit();
         } finally {
-          driverProcess.kill();
+          await stopDriver();
           removeDir();
         }
       },
     };
     return app;
   } catch (error) {
-    driverProcess.kill();
+    await stopDriver();
     removeDir();
     throw error;
   }
