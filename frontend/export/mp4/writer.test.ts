@@ -113,6 +113,21 @@ describe('sample tables', () => {
     expect(findBox(boxes, stbl(0, 'stsz'))).toBeDefined();
   });
 
+  // Video at 25 fps counts in 25 units per second (one per frame).
+  it.each([
+    ['a dropped frame: a run of 2-unit deltas between runs of 1', [0, 40000, 80000, 160000, 200000, 240000], 40000, [3, 2, 1, 1, 2, 3, 1]],
+    ['a first delta of 2, then 1s', [0, 80000, 120000, 160000], 40000, [2, 1, 2, 3, 1]],
+    ['timestamps a microsecond off the grid, rounded without drift', [0, 40001, 79999, 120000], 40000, [1, 4, 1]],
+    ['a single sample, which keeps its own duration', [0], 80000, [1, 1, 2]],
+  ])('writes stts for %s', (_name, timestamps, duration, expected) => {
+    const target = new MemoryTarget();
+    const writer = new Mp4Writer({ target, video: video(25), fastStart: 'in-memory', creationTime: created });
+    timestamps.forEach((t, k) => writer.addVideoChunk(makeChunk(k ? 'delta' : 'key', t, duration, sampleBytes(1, k)),
+      k ? undefined : { decoderConfig: { codec: 'avc1.64001f', description: avcRecord } }));
+    writer.finalize();
+    expect(words(getBox(readBoxes(new Uint8Array(target.buffer!)), stbl(0, 'stts')))).toEqual(expected);
+  });
+
   it('times AAC frames against the running sum of whole units', () => {
     // Timestamps rounded to microseconds still give exactly 1024 units per frame.
     const { boxes } = mux({ seconds: 1, audioFrames: 94 });
