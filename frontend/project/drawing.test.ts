@@ -184,6 +184,16 @@ describe('drawOutputMap', () => {
     expect(rc.paths.filter((p) => p.op === 'fill')).toHaveLength(1);
   });
 
+  it.each([
+    [2, [[-2, -2, 404, 304]]],
+    [3, [[-2, -2, 204, 104]]],
+    [9, []],
+    [null, []],
+  ])('with surface %j selected, outlines exactly that one', (selectedScreenId, outlines) => {
+    const rc = drawMap(outputWith(1920, 1080, [screen(2, 0, 0, 400, 300), screen(3, 500, 0, 200, 100)]), { showSelection: true, selectedScreenId });
+    expect(rc.ops('strokeRect').filter((c) => c.state.lineDash.length > 0).map((c) => c.args)).toEqual(outlines);
+  });
+
   it('draws frames and tabs but no handles or dashes without options', () => {
     const output = outputWith(1920, 1080, [screen(2, 0, 0, 960, 1080), screen(3, 960, 0, 960, 1080)]);
     const rc = drawMap(output, { selectedScreenId: 2 });

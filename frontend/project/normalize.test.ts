@@ -48,6 +48,11 @@ describe('normalizeState', () => {
     expect(a!.screens[0]!.card).toEqual({ ...defaultCard(), pattern: 'smpte' });
   });
 
+  it('completes an output whose surface list is null with an empty one', () => {
+    const s = normalizeState({ project: { outputs: [{ id: 3, name: 'N', screens: null }] } });
+    expect(s.project.outputs[0]).toEqual({ ...makeOutput(3, 'N'), screens: [] });
+  });
+
   it('keeps unknown fields and surfaces as stored', () => {
     const s = normalizeState({ extra: { a: 1 }, project: { outputs: [{ screens: [{ id: 9, card: null, rot: 30 }] }] } });
     expect((s as unknown as Record<string, unknown>).extra).toEqual({ a: 1 });
