@@ -42,6 +42,7 @@ describe('layout near and beyond 4 GiB', () => {
     // name, video sizes, audio sizes; chunk order: V1 A1 V2 A2
     ['small file', [1000, 2000], [300, 400], false, ['stco', 'stco']],
     ['mdat just below 2^32', [two32 - d - 8 - 1 - 300, 100], [100, 100], false, ['stco', 'stco']],
+    ['mdat of exactly 2^32 bytes behind an 8-byte header', [100, two32 - 8 - 300], [100, 100], true, ['stco', 'co64']],
     ['mdat past 2^32, every chunk starting below it', [two32 - d - 2000, 100], [100, 5000], true, ['stco', 'stco']],
     ['only the audio last chunk past 2^32', [100, two32 - d - 100], [100, 2000], true, ['stco', 'co64']],
     // In the first pass the last video chunk starts 4 bytes short of 2^32; the
