@@ -120,6 +120,12 @@ describe('drawOverlays drawing', () => {
     for (const overlay of [pending, loading, unknown]) expect(overlay._bbox).toEqual(old);
   });
 
+  it.each([[0, 200], [400, 0]])('draws no logo from a picture of %i × %i, which has no proportions', (width, height) => {
+    const overlay = logo({ img: laidOut(40, 40, width, height), _bbox: [1, 2, 3, 4] });
+    expect(draw([overlay]).calls).toEqual([]);
+    expect(overlay._bbox).toEqual([1, 2, 3, 4]);
+  });
+
   it('restores the drawing state after each overlay and draws later ones over earlier ones', () => {
     const rc = draw([text({ id: 1, rot: 90, opacity: 0.3 }), logo({ id: 2 }), text({ id: 3, x: 0.1 })]);
     const saves = rc.calls.flatMap((c, i) => (c.op === 'save' || c.op === 'restore' ? [[c.op, i]] : []));
