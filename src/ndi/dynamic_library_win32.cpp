@@ -1,12 +1,6 @@
 #include "dynamic_library.hpp"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "win32.hpp"
 
 namespace barsmith::ndi {
 
