@@ -7,6 +7,10 @@ JOBS ?= $(shell nproc)
 FRONTEND_SOURCES := $(shell find frontend -type f -not -name '*.test.ts' 2>/dev/null) vite.config.ts tsconfig.json package.json
 
 .PHONY: deps build run test test-cpp test-unit test-e2e test-desktop bench clean
+.PHONY: install uninstall package test-install
+
+# Where `make install` puts the program; DESTDIR stages it elsewhere.
+PREFIX ?= /usr/local
 
 deps: node_modules/.installed
 	@bash scripts/install-deps.sh
@@ -30,7 +34,7 @@ run: build
 	./$(BUILD_DIR)/barsmith
 
 test: build
-	$(MAKE) --no-print-directory test-cpp test-unit test-e2e test-desktop
+	$(MAKE) --no-print-directory test-cpp test-unit test-e2e test-desktop test-install
 
 test-cpp:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
@@ -44,6 +48,21 @@ test-e2e:
 
 test-desktop:
 	bash e2e-desktop/run.sh
+
+# Installs what `make build` built, so that `sudo make install` never builds as root.
+install:
+	@test -x $(BUILD_DIR)/barsmith || { echo "$(BUILD_DIR)/barsmith is missing: run 'make build' first" >&2; exit 1; }
+	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+
+# Removes the files listed by the last `make install` (the same DESTDIR).
+uninstall:
+	@bash packaging/uninstall.sh $(BUILD_DIR)/install_manifest.txt
+
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+
+test-install:
+	bash tests/install/run.sh $(BUILD_DIR)
 
 bench: build
 	bash bench/run.sh

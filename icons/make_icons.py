@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """Draws the Barsmith product icon (colour bars on a rounded dark tile with a
-crosshair circle) as PNGs in three sizes and a Windows .ico holding them.
+crosshair circle) as PNGs in three sizes, a Windows .ico holding them and a
+scalable SVG of the same geometry (for the hicolor icon theme).
 Standard library only; run from this folder to regenerate."""
 import struct
 import zlib
@@ -49,6 +50,36 @@ def ico(images):
     return header + entries + data
 
 
+def hex_colour(rgb):
+    return '#%02x%02x%02x' % rgb
+
+
+def svg():
+    # The same figure as pixel(), in a 128-unit square; every length is the
+    # fraction used above times 128. The ring and cross are the accent strokes
+    # at their large-size widths (2 * 0.022 and 2 * 0.012).
+    n = 128
+
+    def f(value):
+        return f'{value * n:g}'
+
+    bar_w = 0.76 / len(BARS)
+    bars = ''.join(
+        f'  <rect x="{f(0.12 + i * bar_w)}" y="{f(0.14)}" width="{f(bar_w)}" height="{f(0.72)}" fill="{hex_colour(c)}"/>\n'
+        for i, c in enumerate(BARS))
+    accent = hex_colour(ACCENT)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{n}" height="{n}" viewBox="0 0 {n} {n}">\n'
+            f'  <defs><clipPath id="cross"><circle cx="{f(0.5)}" cy="{f(0.5)}" r="{f(0.36)}"/></clipPath></defs>\n'
+            f'  <rect width="{n}" height="{n}" rx="{f(0.18)}" fill="{hex_colour(TILE)}"/>\n'
+            + bars +
+            f'  <circle cx="{f(0.5)}" cy="{f(0.5)}" r="{f(0.30)}" fill="none" stroke="{accent}" stroke-width="{f(0.044)}"/>\n'
+            f'  <g clip-path="url(#cross)" fill="{accent}">\n'
+            f'    <rect x="{f(0.488)}" y="0" width="{f(0.024)}" height="{n}"/>\n'
+            f'    <rect x="0" y="{f(0.488)}" width="{n}" height="{f(0.024)}"/>\n'
+            f'  </g>\n'
+            f'</svg>\n')
+
+
 sizes = [32, 128, 256]
 images = [(n, png(n)) for n in sizes]
 for n, image in images:
@@ -56,3 +87,5 @@ for n, image in images:
         f.write(image)
 with open('barsmith.ico', 'wb') as f:
     f.write(ico(images))
+with open('barsmith.svg', 'w') as f:
+    f.write(svg())

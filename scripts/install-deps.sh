@@ -11,6 +11,7 @@ packages=(
   libgtest-dev libgmock-dev
   nodejs npm
   xvfb xauth xdotool x11-utils webkit2gtk-driver chromium ffmpeg unzip python3
+  desktop-file-utils appstream
 )
 
 missing=()

@@ -1,11 +1,11 @@
 // Barsmith's entry point: application context, shell, commands, event loop.
 
 #include "app_context.hpp"
+#include "command_line.hpp"
 #include "dispatch.hpp"
 #include "file_io.hpp"
 
 #include <cstdio>
-#include <cstring>
 
 #ifdef BARSMITH_TEST_HOOKS
 #    include <cstdlib>
@@ -40,15 +40,19 @@ public:
 
 int main(int argc, char** argv)
 {
-    barsmith::shell::ShellOptions options;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--automation") == 0) {
-            options.automation = barsmith::shell::Automation::Allowed;
-        } else {
-            std::fprintf(stderr, "usage: %s [--automation]\n", argv[0]);
-            return 2;
-        }
+    // --help and --version answer before any toolkit starts, so they need no display.
+    auto command_line = barsmith::parse_command_line({ argv + (argc > 0 ? 1 : 0), argv + argc });
+    if (!command_line) {
+        std::fprintf(stderr, "barsmith: %s\nTry 'barsmith --help' for the accepted options.\n", command_line.error().c_str());
+        return barsmith::usage_error_status;
     }
+    if (command_line->action != barsmith::StartAction::Run) {
+        auto config = barsmith::app_config();
+        auto text = command_line->action == barsmith::StartAction::PrintHelp ? barsmith::help_text(config) : barsmith::version_text(config);
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
+    }
+    auto options = command_line->shell;
 
     auto context = barsmith::build_app_context_on_large_stack();
 

@@ -234,8 +234,14 @@ private:
 
 std::expected<std::unique_ptr<Shell>, std::string> Shell::create(AppContext context, ShellOptions options)
 {
+    // The application id doubles as the program name and class: it becomes the
+    // window's WM_CLASS (X11) and app id (Wayland), which the desktop shell
+    // matches against the installed desktop entry of the same name.
+    g_set_prgname(context.config.identifier.c_str());
+    g_set_application_name(context.config.product_name.c_str());
     if (!gtk_init_check(nullptr, nullptr))
         return std::unexpected(std::string("cannot open a display"));
+    gdk_set_program_class(context.config.identifier.c_str());
     return std::unique_ptr<Shell>(new GtkShell(std::move(context), options));
 }
 
