@@ -51,12 +51,11 @@ test-desktop:
 
 # Installs what `make build` built, so that `sudo make install` never builds as root.
 install:
-	@test -x $(BUILD_DIR)/barsmith || { echo "$(BUILD_DIR)/barsmith is missing: run 'make build' first" >&2; exit 1; }
-	DESTDIR="$(DESTDIR)" cmake --install $(BUILD_DIR) --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" bash packaging/install.sh $(BUILD_DIR) "$(PREFIX)"
 
-# Removes the files listed by the last `make install` (the same DESTDIR).
+# Removes exactly the files that `make install` wrote.
 uninstall:
-	@bash packaging/uninstall.sh $(BUILD_DIR)/install_manifest.txt
+	@bash packaging/uninstall.sh $(BUILD_DIR)/installed-files.txt
 
 package: build
 	cd $(BUILD_DIR) && cpack -G DEB

@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# Removes exactly the files that the last `cmake --install` recorded in its
-# manifest (with the DESTDIR it used), then the manifest itself. Folders are
-# left in place: they may hold other programs' files.
+# `make uninstall`: removes exactly the files that `make install` wrote (all of
+# them since the last uninstall, wherever PREFIX and DESTDIR put them), then
+# forgets them. Folders are left in place: they may hold other programs' files.
 set -euo pipefail
 
-manifest=${1:?usage: uninstall.sh BUILD_DIR/install_manifest.txt}
-if [[ ! -f "$manifest" ]]; then
-  echo "nothing to uninstall: $manifest is missing (run 'make install' first)" >&2
+list=${1:?usage: uninstall.sh BUILD_DIR/installed-files.txt}
+if [[ ! -f "$list" ]]; then
+  echo "nothing to uninstall: $list is missing (it is written by 'make install')" >&2
   exit 1
 fi
 
@@ -22,10 +22,10 @@ while IFS= read -r path || [[ -n "$path" ]]; do
   else
     echo "-- Already gone: $path"
   fi
-done <"$manifest"
+done <"$list"
 
-# Keep the manifest when something could not be removed, so a second run can retry.
+# Keep the list when something could not be removed, so a second run can retry.
 if ((status == 0)); then
-  rm -f -- "$manifest"
+  rm -f -- "$list"
 fi
 exit "$status"

@@ -13,11 +13,16 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [[ -n "$version" ]] || { echo "no project version in $build/CMakeCache.txt: run 'make build' first" >&2; exit 1; }
 
 work=$(mktemp -d)
-manifest="$build/install_manifest.txt"
-# These tests install too: keep the manifest of a real `make install` intact.
-[[ -f "$manifest" ]] && cp -p "$manifest" "$work/manifest.saved"
+# These tests install too: keep the record of a real `make install` intact, and
+# start from an empty one.
+manifest="$build/installed-files.txt"
+saved=()
+for file in "$manifest" "$build/install_manifest.txt"; do
+  if [[ -f "$file" ]]; then mv "$file" "$work/"; saved+=("$file"); fi
+done
 restore() {
-  if [[ -f "$work/manifest.saved" ]]; then cp -p "$work/manifest.saved" "$manifest"; else rm -f "$manifest"; fi
+  rm -f "$manifest"
+  for file in "${saved[@]}"; do mv "$work/$(basename "$file")" "$file"; done
   rm -rf "$work"
 }
 trap restore EXIT
@@ -48,7 +53,7 @@ step "make install into a staging DESTDIR (default PREFIX /usr/local)"
 root="$work/root"
 make_quiet install DESTDIR="$root"
 diff -u <(expected_files usr/local/) <(files_below "$root") || fail "installed files differ from the expected list"
-diff -u <(expected_files "$root/usr/local/") <(LC_ALL=C sort "$manifest") || fail "install_manifest.txt differs from the installed files"
+diff -u <(expected_files "$root/usr/local/") <(LC_ALL=C sort "$manifest") || fail "installed-files.txt differs from the installed files"
 [[ -x "$root/usr/local/bin/barsmith" ]] || fail "bin/barsmith is not executable"
 
 step "validators: desktop-file-validate, appstreamcli validate --no-net"
@@ -121,7 +126,7 @@ echo "[Desktop Entry]" >"$neighbour"
 make_quiet uninstall
 [[ "$(files_below "$root")" == usr/local/share/applications/other.desktop ]] \
   || fail "after uninstall: $(files_below "$root" | tr '\n' ' ')"
-[[ ! -e "$manifest" ]] || fail "the manifest is still there after uninstall"
+[[ ! -e "$manifest" ]] || fail "installed-files.txt is still there after uninstall"
 
 step "PREFIX is honoured"
 make_quiet install DESTDIR="$work/opt" PREFIX=/opt/barsmith
