@@ -18,6 +18,6 @@ DESTDIR="$destdir" cmake --install "$build" --prefix "$prefix"
 list="$build/installed-files.txt"
 {
   [[ ! -f "$list" ]] || cat -- "$list"
-  sed "s|^|${destdir//|/\\|}|" -- "$build/install_manifest.txt"
+  while IFS= read -r path || [[ -n "$path" ]]; do printf '%s%s\n' "$destdir" "$path"; done <"$build/install_manifest.txt"
 } | LC_ALL=C sort -u >"$list.new"
 mv -- "$list.new" "$list"

@@ -21,7 +21,7 @@ for file in "$manifest" "$build/install_manifest.txt"; do
   if [[ -f "$file" ]]; then mv "$file" "$work/"; saved+=("$file"); fi
 done
 restore() {
-  rm -f "$manifest"
+  rm -f "$manifest" "$build/install_manifest.txt"
   for file in "${saved[@]}"; do mv "$work/$(basename "$file")" "$file"; done
   rm -rf "$work"
 }
