@@ -28,3 +28,4 @@ export {
   type PickedFile, type FilePicker,
 } from './importFile';
 export { readPanelMemory, writePanelMemory } from './panels';
+export { createNewProject, confirmDeleteProject, deleteQuestion } from './splashActions';
