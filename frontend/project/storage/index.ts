@@ -15,7 +15,7 @@ export {
 } from './hub';
 export {
   save, createProject, openProject, showSplash, currentProjectId, isProjectOpen,
-  nextProjectName, storeWarningText, openFailedText,
+  nextProjectName, storeWarningText, openFailedText, currentStoreWarning,
 } from './session';
 export { migrateLegacyState } from './migrate';
 export {
