@@ -32,9 +32,11 @@ describe('hub and stored records', () => {
     h.store.items.set(projectKey('good'), '{"fps":50}');
     h.store.items.set(projectKey('bad'), '{fps');
     h.store.items.set(projectKey('nul'), 'null');
+    h.store.items.set(projectKey('num'), '5');
     expect(readProject('good')).toEqual({ fps: 50 });
     expect(readProject('bad')).toBeNull();
     expect(readProject('nul')).toBeNull();
+    expect(readProject('num')).toBeNull();
     expect(readProject('none')).toBeNull();
   });
 
