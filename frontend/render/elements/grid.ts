@@ -1,6 +1,7 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Card } from '../card';
-import { crisp, hexToRgba } from '../shared';
+import { hexToRgba } from '../colour';
+import { crisp } from '../geometry';
 
 /**
  * Line positions along one axis, outward from the centre c, with their step
@@ -14,7 +15,7 @@ export function gridPositions(c: number, extent: number, g: number): Array<{ pos
   return out;
 }
 
-export function drawGrid(s: Surface, card: Card, W: number, H: number, cx: number, cy: number, fg: string): void {
+export function drawGrid(s: Canvas2D, card: Card, W: number, H: number, cx: number, cy: number, fg: string): void {
   const size = Number(card.gridSize);
   const g = Math.max(8, Number.isFinite(size) ? size : 100);
   const xs = gridPositions(cx, W, g);

@@ -1,13 +1,14 @@
 // The LED panel map: a chessboard of panels anchored at the card's top-left
 // corner, each with its frame, centre cross, coordinates, running number and
 // accent corner pixels, and a frame round the whole map.
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Card } from '../card';
-import { hexToRgba, monoStack } from '../shared';
+import { hexToRgba } from '../colour';
+import { monoStack } from '../fonts';
 
 type LedFields = Pick<Card, 'width' | 'height' | 'panelW' | 'panelH' | 'panelsX' | 'panelsY' | 'panelColorA' | 'panelColorB'>;
 
-export function drawLedMap(s: Surface, card: LedFields, fg: string, accent: string): void {
+export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: string): void {
   const pw = Math.max(8, card.panelW);
   const ph = Math.max(8, card.panelH);
   const nx = Math.max(1, card.panelsX);
