@@ -1,7 +1,7 @@
 // Developer page: a two-output project drawn as output maps (with selection
 // marks, as the preview shows them) and as the project canvas.
 import { drawOutputMap, drawProjectCanvas, loadState, projectCanvasSize, state, type OutputRecord } from '../project/index';
-import type { Canvas2D } from '../render/canvas';
+import type { Canvas2D } from '../render/index';
 
 const demo = {
   mode: 'project',

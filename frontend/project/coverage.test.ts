@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Canvas2D } from '../render/canvas';
+import type { Canvas2D } from '../render/index';
 import { RecordingContext } from '../render/testing/recordingContext';
 import { cardsCoverOutput, drawsWholePixels, outputsCoverCanvas } from './coverage';
 import { defaultCard, makeOutput, type ScreenRecord } from './record';

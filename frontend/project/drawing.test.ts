@@ -1,7 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Card } from '../render/card';
-import type { RenderOptions } from '../render/options';
-import { sansStack, monoStack } from '../render/fonts';
+import { monoStack, sansStack, type Card, type RenderOptions } from '../render/index';
 import { RecordingContext, type DrawState } from '../render/testing/recordingContext';
 import { drawOutputMap, type MapHitbox } from './outputMap';
 import { drawProjectCanvas, projectCanvasSize } from './projectCanvas';
