@@ -2,7 +2,7 @@
 // corner, each with its frame, centre cross, coordinates, running number and
 // accent corner pixels, and a frame round the whole map.
 import type { Canvas2D } from '../canvas';
-import type { Card } from '../card';
+import { cardDefaults, type Card } from '../card';
 import { hexToRgba } from '../colour';
 import { monoStack } from '../fonts';
 
@@ -14,8 +14,8 @@ export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: str
   const nx = Math.max(1, card.panelsX);
   const ny = Math.max(1, card.panelsY);
   const unit = Math.min(pw, ph);
-  const colourA = card.panelColorA || '#0d0d0d';
-  const colourB = card.panelColorB || '#212121';
+  const colourA = card.panelColorA || cardDefaults.panelColorA;
+  const colourB = card.panelColorB || cardDefaults.panelColorB;
 
   // Panels past the card's edge are cut off by it, so only those that reach
   // into the card are drawn. Panels never overlap, so each mark is drawn

@@ -1,5 +1,7 @@
 import type { Canvas2D } from '../canvas';
 import type { Anchor, Card } from '../card';
+import { cardSchema } from '../cardSchema';
+import { readField } from '../fields';
 import { sansStack } from '../fonts';
 import { aspectName } from '../geometry';
 import { pushHitbox } from '../hitboxes';
@@ -19,8 +21,7 @@ export function infoItems(card: Card): string[] {
 
 /** The info size factor: the stored number when it is positive, else 1. */
 export function infoFactor(infoSize: unknown): number {
-  const k = Number(infoSize);
-  return Number.isFinite(k) && k > 0 ? k : 1;
+  return readField(cardSchema.infoSize, infoSize);
 }
 
 /**
