@@ -1,7 +1,7 @@
 // The output map: one output at its own raster size, each surface's card in
 // its (rotated) rectangle with frame and name tab, the output animation on top.
 import {
-  drawAnimation, monoStack, renderCard, sansStack, wrapTime, type Bbox, type Canvas2D,
+  drawAnimation, monoStack, renderCard, sansStack, visibleBox, wrapTime, type Bbox, type Canvas2D,
 } from '../render/index';
 import { cardsCoverOutput, drawsWholePixels } from './coverage';
 import { minScreenSide, readOutput, readScreen, type OutputView, type ScreenView } from './outputSchema';
@@ -39,8 +39,12 @@ export function screenTabHeight(sm: number): number {
 
 function drawHatch(s: Canvas2D, W: number, H: number, m: number): void {
   const step = Math.max(24, m * 0.04);
+  // Line i runs from (x0, 0) to (x0 + H, H) with x0 = −H + i·step; only the
+  // lines that cross the visible part of the raster are drawn.
+  const seen = visibleBox(s, W, H, 2);
+  const last = Math.min(W, seen.x1 - seen.y0);
   s.beginPath();
-  for (let i = 0, x0 = -H; x0 < W; i += 1, x0 = -H + i * step) {
+  for (let i = Math.max(0, Math.ceil((seen.x0 - seen.y1 + H) / step)), x0 = -H + i * step; x0 < W && x0 <= last; i += 1, x0 = -H + i * step) {
     s.moveTo(x0, 0);
     s.lineTo(x0 + H, H);
   }

@@ -29,6 +29,7 @@ export { ebuColours, hexToRgba, colourOr } from './colour';
 export { aspectTable, roundHalfUp, crisp, aspectName, triangleWave } from './geometry';
 export { anchorOf, pushHitbox } from './hitboxes';
 export { fillBarRow } from './barRow';
+export { visibleBox, type Box } from './visible';
 export { drawSmpteBars } from './patterns/smpteBars';
 export { drawEbuBars } from './patterns/ebuBars';
 export { drawLedMap } from './patterns/ledMap';

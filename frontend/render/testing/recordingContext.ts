@@ -71,6 +71,12 @@ export class RecordingContext {
   /** Character width as a fraction of the font size, for measureText. */
   charWidth = 0.6;
 
+  /**
+   * With a canvas size, the context tells drawing code how large its canvas
+   * is, as a real one does; without, it stands for a canvas of unknown size.
+   */
+  constructor(readonly canvas?: { readonly width: number; readonly height: number }) {}
+
   get depth(): number { return this.stack.length; }
   snapshot(): DrawState { return { ...this.state, lineDash: [...this.state.lineDash], transform: [...this.state.transform] }; }
 
