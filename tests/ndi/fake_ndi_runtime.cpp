@@ -14,6 +14,9 @@
 //   BARSMITH_FAKE_NDI_REFUSE  when set and not empty, NDIlib_initialize returns false
 //   BARSMITH_FAKE_NDI_QUIET   when set and not empty, only the counters are kept
 //                             (no event list, no digest): for benchmarks
+//   BARSMITH_FAKE_NDI_TIMES   a file to which every send appends "<n> <ns>": the
+//                             instance and the monotonic clock in nanoseconds
+//                             when the frame arrived (for benchmarks; no digest)
 
 #include "fake_ndi_record.hpp"
 
@@ -23,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -52,6 +56,18 @@ std::atomic<bool> g_quiet { false };
 std::mutex g_events_mutex;
 std::vector<FakeNdiEvent> g_events;
 std::string g_trail_path; // written once, by NDIlib_initialize
+std::FILE* g_times = nullptr; // opened once, by NDIlib_initialize; never closed
+
+[[maybe_unused]] void note_arrival(std::uint64_t instance)
+{
+    if (g_times == nullptr)
+        return;
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    const auto ns = static_cast<unsigned long long>(now.tv_sec) * 1000000000ull + static_cast<unsigned long long>(now.tv_nsec);
+    std::fprintf(g_times, "%llu %llu\n", static_cast<unsigned long long>(instance), ns);
+    std::fflush(g_times);
+}
 
 void append_to_trail(const std::string& line)
 {
@@ -121,6 +137,9 @@ FAKE_NDI_EXPORT bool NDIlib_initialize()
     append_to_trail(FAKE_NDI_VARIANT);
     const char* quiet = std::getenv("BARSMITH_FAKE_NDI_QUIET");
     g_quiet.store(quiet != nullptr && *quiet != '\0');
+    const char* times = std::getenv("BARSMITH_FAKE_NDI_TIMES");
+    if (times != nullptr && *times != '\0' && g_times == nullptr)
+        g_times = std::fopen(times, "a");
 #ifdef FAKE_NDI_INIT_FAILS
     return false;
 #else
@@ -170,6 +189,7 @@ FAKE_NDI_EXPORT void NDIlib_send_send_video_v2(void* instance, const NdiVideoFra
     if (!is_live(instance) || frame == nullptr)
         return;
     g_sends.fetch_add(1, std::memory_order_relaxed);
+    note_arrival(static_cast<FakeInstance*>(instance)->id);
     FakeNdiEvent event {};
     event.kind = kFakeNdiSend;
     event.instance = static_cast<FakeInstance*>(instance)->id;

@@ -1,0 +1,155 @@
+// Live NDI in the real host: the streaming client draws default cards and
+// sends them to the fake NDI runtime, which notes when each frame arrives.
+// Prints per scenario: delivered frames per second per source, frames the
+// client skipped, the 95th percentile interval between arrivals, the main
+// thread's share spent in frame ticks (drawing, read-back, hand-off) with its
+// parts per frame, and the resident memory of the host and the web process at
+// the start and the end.
+//
+// BARSMITH_NDI_BENCH_SECONDS  seconds per scenario (default 30)
+// BARSMITH_NDI_BENCH_ONLY     run only scenarios whose label contains this text
+
+import { readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { join } from 'node:path';
+import { fakeNdiFolder, launchApp, repoRoot, type DesktopApp } from '../../e2e-desktop/desktopApp';
+import { ndiHarnessScript } from '../../e2e-desktop/ndiPage/bundle';
+
+interface Scenario {
+  label: string;
+  width: number;
+  height: number;
+  sources: number;
+  fps: number;
+}
+
+const scenarios: Scenario[] = [
+  { label: '1 × 1920×1080 @ 25', width: 1920, height: 1080, sources: 1, fps: 25 },
+  { label: '1 × 1920×1080 @ 50', width: 1920, height: 1080, sources: 1, fps: 50 },
+  { label: '2 × 1920×1080 @ 25', width: 1920, height: 1080, sources: 2, fps: 25 },
+  { label: '2 × 1920×1080 @ 50', width: 1920, height: 1080, sources: 2, fps: 50 },
+  { label: '1 × 3840×2160 @ 25', width: 3840, height: 2160, sources: 1, fps: 25 },
+];
+
+const seconds = Number(process.env.BARSMITH_NDI_BENCH_SECONDS ?? 30);
+const only = process.env.BARSMITH_NDI_BENCH_ONLY ?? '';
+const binary = process.env.BARSMITH_BINARY ?? join(repoRoot, 'build', 'barsmith');
+
+/** Resident memory in MB of the app's host and web process, found by the private temp folder they inherit. */
+function residentMemory(app: DesktopApp): { host: number; web: number } {
+  const out = { host: 0, web: 0 };
+  for (const pid of readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    try {
+      const environ = readFileSync(`/proc/${pid}/environ`, 'latin1');
+      if (!environ.split('\0').includes(`TMPDIR=${app.dir}`)) continue;
+      const comm = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      const rss = Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))?.[1] ?? 0) / 1024;
+      if (comm === 'barsmith') out.host += rss;
+      else if (comm.startsWith('WebKitWebProces')) out.web += rss;
+    } catch {
+      // the process ended, or is not ours to read
+    }
+  }
+  return out;
+}
+
+const percentile = (values: number[], p: number) => {
+  if (values.length === 0) return NaN;
+  const sorted = [...values].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
+};
+
+interface PageFigures {
+  skipped: number;
+  lastError: string;
+  ticks: number;
+  tickMs: number;
+  drawMs: number;
+  readMs: number;
+  frames: number;
+  wallMs: number;
+}
+
+async function runScenario(scenario: Scenario): Promise<string[]> {
+  const timesFile = join('/tmp', `barsmith-ndi-bench-${process.pid}-${Date.now()}.txt`);
+  const app = await launchApp({
+    binary,
+    env: { NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_QUIET: '1', BARSMITH_FAKE_NDI_TIMES: timesFile },
+  });
+  try {
+    await app.driver.wait(async () => (await app.driver.executeScript('return document.readyState')) === 'complete', 15_000);
+    await app.driver.executeScript(await ndiHarnessScript());
+    const before = residentMemory(app);
+    const started = await app.run<unknown>(`
+      const [width, height, sources, fps] = arguments;
+      const h = window.__ndiHarness;
+      const screens = Array.from({ length: sources }, (_, i) => ({
+        id: i + 2, label: 'S' + (i + 1), x: 0, y: 0, w: width, h: height, color: '#00e08a', ndi: true, card: {},
+      }));
+      const state = h.normalizeState({ fps, duration: 10, project: { outputs: [{ id: 1, name: 'BENCH', width, height, screens }] } });
+      const figures = { ticks: 0, tickMs: 0, drawMs: 0, readMs: 0, frames: 0 };
+      // Every tick of the client's timer, timed whole.
+      const realSetInterval = window.setInterval.bind(window);
+      window.setInterval = (fn, ms) => realSetInterval(() => {
+        const t0 = performance.now();
+        fn();
+        figures.tickMs += performance.now() - t0;
+        figures.ticks += 1;
+      }, ms);
+      const platform = {
+        ...h.browserPlatform,
+        drawCard: (...args) => { const t0 = performance.now(); h.renderCard(...args); figures.drawMs += performance.now() - t0; },
+        makeSurface: (w, hh) => {
+          const surface = h.browserPlatform.makeSurface(w, hh);
+          return { context: surface.context, pixels: () => {
+            const t0 = performance.now(); const p = surface.pixels(); figures.readMs += performance.now() - t0; figures.frames += 1; return p;
+          } };
+        },
+      };
+      const client = h.createNdiClient(platform);
+      const active = { open: true };
+      client.init({ state, isActive: () => active.open, save: () => client.sync(), elements: {} });
+      for (let i = 0; i < 100 && client.snapshot().runtimeFound === undefined; i++) await new Promise((r) => setTimeout(r, 50));
+      window.__bench = { client, active, figures, t0: performance.now() };
+      return client.snapshot().runtimeFound;
+    `, scenario.width, scenario.height, scenario.sources, scenario.fps);
+    if (started !== true) throw new Error(`fake NDI runtime not found: ${JSON.stringify(started)}`);
+    await new Promise((r) => setTimeout(r, seconds * 1000));
+    const page = await app.run<PageFigures>(`
+      const b = window.__bench;
+      const s = b.client.snapshot();
+      return { skipped: s.skippedFrames, lastError: s.lastNdiError, ...b.figures, wallMs: performance.now() - b.t0 };
+    `);
+    const after = residentMemory(app);
+    await app.run('window.__bench.active.open = false; window.__bench.client.sync();');
+
+    // Arrivals per sender instance, skipping the first second (start-up).
+    const arrivals = new Map<string, number[]>();
+    for (const line of existsSync(timesFile) ? readFileSync(timesFile, 'utf8').trim().split('\n') : []) {
+      const [instance, ns] = line.split(' ');
+      if (!instance || !ns) continue;
+      arrivals.set(instance, [...(arrivals.get(instance) ?? []), Number(ns) / 1e6]);
+    }
+    const lines: string[] = [];
+    for (const [instance, times] of arrivals) {
+      const settled = times.filter((t) => t >= times[0]! + 1000);
+      const span = (settled.at(-1)! - settled[0]!) / 1000;
+      const intervals = settled.slice(1).map((t, i) => t - settled[i]!);
+      lines.push(`  source ${instance}: ${((settled.length - 1) / span).toFixed(1)} fps delivered, p95 interval ${percentile(intervals, 95).toFixed(1)} ms, max ${Math.max(...intervals).toFixed(1)} ms`);
+    }
+    const perFrame = (ms: number) => (page.frames ? ms / page.frames : 0).toFixed(1);
+    lines.push(`  skipped ${page.skipped}${page.lastError ? `, last error: ${page.lastError}` : ''}`);
+    lines.push(`  main thread in ticks ${((100 * page.tickMs) / page.wallMs).toFixed(0)} %; per frame: draw ${perFrame(page.drawMs)} ms, read-back ${perFrame(page.readMs)} ms, hand-off ${perFrame(page.tickMs - page.drawMs - page.readMs)} ms`);
+    lines.push(`  RSS host ${before.host.toFixed(0)} → ${after.host.toFixed(0)} MB, web process ${before.web.toFixed(0)} → ${after.web.toFixed(0)} MB`);
+    return lines;
+  } finally {
+    await app.quit();
+    rmSync(timesFile, { force: true });
+  }
+}
+
+console.log(`NDI streaming in the real host (${binary.replace(`${repoRoot}/`, '')}), ${seconds} s per scenario`);
+for (const scenario of scenarios) {
+  if (only && !scenario.label.includes(only)) continue;
+  console.log(scenario.label);
+  for (const line of await runScenario(scenario)) console.log(line);
+}

@@ -1,0 +1,48 @@
+import { afterEach, describe, expect, it, vi } from 'vitest';
+import { diag, exportBlob, ndiFrame, ndiStart, ndiStatus, ndiStop } from './commands';
+
+function installBridge(reply: unknown = null) {
+  const invoke = vi.fn(async (..._args: unknown[]) => reply);
+  vi.stubGlobal('window', { __barsmithHost: { invoke } });
+  return invoke;
+}
+
+describe('host commands', () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  const pixels = new Uint8ClampedArray([1, 2, 3, 4]);
+  it.each([
+    ['ndiStatus', () => ndiStatus(), ['ndi_status', {}, undefined]],
+    ['ndiStart', () => ndiStart({ id: 'out-1', name: 'BARSMITH - A', width: 4, height: 2, fpsN: 50, fpsD: 1 }),
+      ['ndi_start', { id: 'out-1', name: 'BARSMITH - A', width: 4, height: 2, fpsN: 50, fpsD: 1 }, undefined]],
+    ['ndiFrame', () => ndiFrame('scr-1-2', pixels), ['ndi_frame', pixels, { headers: { id: 'scr-1-2' } }]],
+    ['ndiStop', () => ndiStop('out-1'), ['ndi_stop', { id: 'out-1' }, undefined]],
+    ['diag', () => diag('hello'), ['diag', { msg: 'hello' }, undefined]],
+    ['exportBlob', () => exportBlob(pixels, 'card.png'), ['export_blob', pixels, { headers: { name: 'card.png' } }]],
+  ])('%s sends its command with its keys', async (_name, call, expected) => {
+    const invoke = installBridge();
+    await call();
+    expect(invoke.mock.calls).toEqual([expected]);
+  });
+
+  it('sends only the keys of ndi_start, whatever else the record holds', async () => {
+    const invoke = installBridge();
+    const args = { id: 'out-1', name: 'A', width: 1, height: 1, fpsN: 25, fpsD: 1, extra: true };
+    await ndiStart(args);
+    expect(Object.keys(invoke.mock.calls[0]![1] as object)).toEqual(['id', 'name', 'width', 'height', 'fpsN', 'fpsD']);
+  });
+
+  it.each([
+    [true, true], [false, false], [null, false],
+  ])('exportBlob reply %j → %j', async (reply, written) => {
+    installBridge(reply);
+    expect(await exportBlob(new Uint8Array(1), 'x.bin')).toBe(written);
+  });
+
+  it('hands on the status reply and the host error text', async () => {
+    installBridge('missing');
+    expect(await ndiStatus()).toBe('missing');
+    vi.stubGlobal('window', { __barsmithHost: { invoke: () => Promise.reject('unknown NDI sender') } });
+    await expect(ndiFrame('out-9', pixels)).rejects.toBe('unknown NDI sender');
+  });
+});

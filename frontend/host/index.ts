@@ -1,0 +1,6 @@
+// The desktop host as the rest of the front end sees it.
+export { hasHost } from './bridge';
+export {
+  exportBlob, ndiStatus, ndiStart, ndiFrame, ndiStop, diag,
+  type HostBytes, type NdiStartArgs,
+} from './commands';

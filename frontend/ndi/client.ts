@@ -1,0 +1,262 @@
+// The NDI streaming client: keeps one host sender per ticked output or
+// surface, draws each on its own timer and time base and pushes the pixels to
+// the host; owns the NDI panel's status line and check-box list.
+import { hasHost, ndiFrame, ndiStart, ndiStatus, ndiStop } from '../host';
+import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
+import { renderCard, type Surface } from '../render';
+import { fillNdiList } from './list';
+import { wantedSources, type WantedSource } from './sources';
+import { statusText, unavailableText } from './status';
+
+/** Frames a sender may have on their way to the host before a tick skips it. */
+export const maxFramesInFlight = 2;
+
+/** What the editor hands the client at start-up. */
+export interface NdiClientRecord {
+  /** The live state record; the client keeps this very object. */
+  state: State;
+  /** True while a project is open. */
+  isActive: () => boolean;
+  /** Stores the open project; the editor's save then calls `syncNdiSenders`. */
+  save: () => void;
+  /** The panel's elements; looked up by id in the document when not given. */
+  elements?: Partial<NdiElements>;
+}
+
+export interface NdiElements {
+  ndiPanel: HTMLElement | null;
+  ndiStatus: HTMLElement | null;
+  ndiList: HTMLElement | null;
+}
+
+/** An off-screen drawing surface that reads its pixels back as RGBA bytes. */
+export interface PixelSurface {
+  context: Surface;
+  pixels(): Uint8ClampedArray;
+}
+
+/** The platform seams; tests replace them. */
+export interface NdiPlatform {
+  inHost: () => boolean;
+  now: () => number;
+  makeSurface: (w: number, h: number) => PixelSurface;
+  drawCard: typeof renderCard;
+  drawMap: typeof drawOutputMap;
+}
+
+interface ActiveSender {
+  id: string;
+  name: string;
+  w: number;
+  h: number;
+  fps: number;
+  surface: PixelSurface;
+  draw: (context: Surface, t: number) => void;
+  /** Frames sent whose reply has not come yet. */
+  inFlight: number;
+}
+
+export interface NdiClient {
+  init(record: NdiClientRecord): void;
+  sync(): void;
+  sendFrames(): void;
+  updateStatus(): void;
+  renderList(): void;
+  /** A read-only view for the automation hook and tests. */
+  snapshot(): NdiSnapshot;
+}
+
+export interface NdiSnapshot {
+  inHost: boolean;
+  runtimeFound: boolean | undefined;
+  senders: { id: string; name: string; w: number; h: number; fps: number; inFlight: number }[];
+  timerFps: number;
+  timerRunning: boolean;
+  timeOrigin: number;
+  skippedFrames: number;
+  lastNdiError: string;
+}
+
+function defaultSurface(w: number, h: number): PixelSurface {
+  const canvas: OffscreenCanvas | HTMLCanvasElement = typeof OffscreenCanvas === 'function'
+    ? new OffscreenCanvas(w, h)
+    : Object.assign(document.createElement('canvas'), { width: w, height: h });
+  const context = canvas.getContext('2d', { willReadFrequently: true }) as CanvasRenderingContext2D | null;
+  if (!context) throw new Error('no 2D context');
+  return { context, pixels: () => context.getImageData(0, 0, w, h).data };
+}
+
+export const browserPlatform: NdiPlatform = {
+  inHost: hasHost,
+  now: () => performance.now(),
+  makeSurface: defaultSurface,
+  drawCard: renderCard,
+  drawMap: drawOutputMap,
+};
+
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiClient {
+  let inHost = false;
+  let record: NdiClientRecord | undefined;
+  let elements: NdiElements = { ndiPanel: null, ndiStatus: null, ndiList: null };
+  let runtimeFound: boolean | undefined;
+  const activeSenders = new Map<string, ActiveSender>();
+  let frameTimer: ReturnType<typeof setInterval> | undefined;
+  let timerFps = 0;
+  let timeOrigin = 0;
+  let lastNdiError = '';
+  let skippedFrames = 0;
+  let shownStatus: string | undefined;
+
+  function showStatus(text: string): void {
+    if (text === shownStatus || !elements.ndiStatus) return;
+    shownStatus = text;
+    elements.ndiStatus.textContent = text;
+  }
+
+  function updateStatus(): void {
+    if (runtimeFound === undefined) return;
+    showStatus(statusText({ runtimeFound, senders: activeSenders.size, skipped: skippedFrames, lastError: lastNdiError }));
+  }
+
+  function fail(text: string): void {
+    lastNdiError = text;
+    updateStatus();
+  }
+
+  function renderList(): void {
+    if (!record || !elements.ndiList || !record.isActive()) return;
+    const save = record.save;
+    fillNdiList(elements.ndiList, record.state, { enabled: runtimeFound === true, changed: () => save() });
+  }
+
+  function drawRoutine(state: State, source: WantedSource): ActiveSender['draw'] {
+    const { output, screen } = source;
+    if (screen) return (context, t) => platform.drawCard(context, deriveSurfaceCard(state, screen), t, {});
+    return (context, t) => platform.drawMap(context, state, output, t, null);
+  }
+
+  function stopSender(id: string): void {
+    ndiStop(id).catch(() => {});
+  }
+
+  function sync(): void {
+    if (!inHost || !record || runtimeFound === undefined) return;
+    const { state } = record;
+    const fps = Number(state.fps);
+    const wanted = record.isActive() && runtimeFound ? wantedSources(state) : [];
+    const wantedIds = new Set(wanted.map((source) => source.id));
+
+    for (const id of [...activeSenders.keys()]) {
+      if (wantedIds.has(id)) continue;
+      stopSender(id);
+      activeSenders.delete(id);
+    }
+
+    for (const source of wanted) {
+      const draw = drawRoutine(state, source);
+      const active = activeSenders.get(source.id);
+      if (active && active.w === source.w && active.h === source.h && active.name === source.name && active.fps === fps) {
+        active.draw = draw;
+        continue;
+      }
+      if (active) stopSender(source.id);
+      // Map.set on an existing key keeps that key's place in the order.
+      activeSenders.set(source.id, {
+        id: source.id, name: source.name, w: source.w, h: source.h, fps,
+        surface: platform.makeSurface(source.w, source.h), draw, inFlight: 0,
+      });
+      ndiStart({ id: source.id, name: source.name, width: source.w, height: source.h, fpsN: fps, fpsD: 1 }).catch(() => {});
+    }
+
+    if (activeSenders.size > 0 && (frameTimer === undefined || timerFps !== fps)) {
+      if (frameTimer !== undefined) clearInterval(frameTimer);
+      timeOrigin = platform.now();
+      timerFps = fps;
+      frameTimer = setInterval(sendFrames, 1000 / fps);
+    } else if (activeSenders.size === 0 && frameTimer !== undefined) {
+      clearInterval(frameTimer);
+      frameTimer = undefined;
+    }
+
+    updateStatus();
+    renderList();
+  }
+
+  function sendOne(sender: ActiveSender, t: number): void {
+    if (sender.inFlight >= maxFramesInFlight) {
+      // The host has not taken the last frames yet: queueing more would only
+      // grow memory and delay; leave this one out and say so.
+      skippedFrames += 1;
+      updateStatus();
+      return;
+    }
+    let pixels: Uint8ClampedArray;
+    try {
+      sender.draw(sender.surface.context, t);
+      pixels = sender.surface.pixels();
+    } catch (error) {
+      fail(`draw: ${errorText(error)}`);
+      return;
+    }
+    sender.inFlight += 1;
+    ndiFrame(sender.id, pixels).then(
+      () => { sender.inFlight -= 1; },
+      (error: unknown) => {
+        sender.inFlight -= 1;
+        fail(errorText(error));
+      },
+    );
+  }
+
+  function sendFrames(): void {
+    if (!record) return;
+    const duration = Number(record.state.duration);
+    const elapsed = (platform.now() - timeOrigin) / 1000;
+    const t = duration > 0 ? elapsed % duration : 0;
+    for (const sender of [...activeSenders.values()]) sendOne(sender, t);
+  }
+
+  function init(next: NdiClientRecord): void {
+    record = next;
+    inHost = platform.inHost();
+    const doc = typeof document === 'undefined' ? undefined : document;
+    const byId = (id: string) => doc?.getElementById(id) ?? null;
+    elements = {
+      ndiPanel: next.elements?.ndiPanel ?? byId('ndiPanel'),
+      ndiStatus: next.elements?.ndiStatus ?? byId('ndiStatus'),
+      ndiList: next.elements?.ndiList ?? byId('ndiList'),
+    };
+    if (!inHost) return;
+    if (elements.ndiPanel) elements.ndiPanel.hidden = false;
+    ndiStatus().then(
+      (reply) => {
+        runtimeFound = reply === 'ok';
+        updateStatus();
+        sync();
+      },
+      () => {
+        runtimeFound = false;
+        showStatus(unavailableText);
+      },
+    );
+  }
+
+  function snapshot(): NdiSnapshot {
+    return {
+      inHost,
+      runtimeFound,
+      senders: [...activeSenders.values()].map(({ id, name, w, h, fps, inFlight }) => ({ id, name, w, h, fps, inFlight })),
+      timerFps,
+      timerRunning: frameTimer !== undefined,
+      timeOrigin,
+      skippedFrames,
+      lastNdiError,
+    };
+  }
+
+  return { init, sync, sendFrames, updateStatus, renderList, snapshot };
+}

@@ -1,0 +1,47 @@
+// Which outputs and surfaces of the open project stream, under which ids and names.
+import { num, type OutputRecord, type ScreenRecord, type State } from '../project';
+
+/** A source the project asks for: an output ("out-…") or a surface ("scr-…"). */
+export interface WantedSource {
+  id: string;
+  name: string;
+  w: number;
+  h: number;
+  output: OutputRecord;
+  /** The surface streamed; absent for an output's whole raster. */
+  screen?: ScreenRecord;
+}
+
+export function outputSourceId(output: OutputRecord): string {
+  return `out-${String(output.id)}`;
+}
+
+export function screenSourceId(output: OutputRecord, screen: ScreenRecord): string {
+  return `scr-${String(output.id)}-${String(screen.id)}`;
+}
+
+/**
+ * The wanted sources in order: each ticked output, then its ticked surfaces.
+ * A surface streams whether or not its output does.
+ */
+export function wantedSources(state: State): WantedSource[] {
+  const outputs = Array.isArray(state.project?.outputs) ? state.project.outputs : [];
+  const wanted: WantedSource[] = [];
+  for (const output of outputs) {
+    if (output.ndi === true) {
+      wanted.push({
+        id: outputSourceId(output), name: `BARSMITH - ${output.name}`,
+        w: num(output.width), h: num(output.height), output,
+      });
+    }
+    const screens = Array.isArray(output.screens) ? output.screens : [];
+    for (const screen of screens) {
+      if (screen.ndi !== true) continue;
+      wanted.push({
+        id: screenSourceId(output, screen), name: `BARSMITH - ${output.name} ${screen.label}`,
+        w: num(screen.w), h: num(screen.h), output, screen,
+      });
+    }
+  }
+  return wanted;
+}
