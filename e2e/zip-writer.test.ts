@@ -5,7 +5,7 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { errorsOf, launchChromium, openPage, type BrowserSession } from './browser';
-import { writeZip } from '../frontend/export/zip/writeZip';
+import { writeZip } from '../frontend/export';
 
 // The ZIP of per-surface PNGs as the page builds it: canvases encoded by
 // Chromium's toBlob, packed by zipFiles in the page, then read back in Node by
@@ -13,7 +13,7 @@ import { writeZip } from '../frontend/export/zip/writeZip';
 
 declare global {
   interface Window {
-    zip: typeof import('../frontend/export/zip/index');
+    zip: typeof import('../frontend/export');
   }
 }
 

@@ -2,7 +2,7 @@
 // incompressible bytes, the CRC-32 alone, and a plain memory copy of the same
 // bytes as the physical limit. Prints a table; asserts nothing about speed.
 
-import { crc32, writeZip, zipFiles } from '../../frontend/export/zip';
+import { crc32, writeZip, zipFiles } from '../../frontend/export';
 
 const fileCount = 50;
 const fileSize = 2_000_000;

@@ -1,3 +1,4 @@
 // Export: the hand-off of files and the file-name sanitiser.
 export { saveBlob } from './saveBlob';
 export { safeFileName } from './safeFileName';
+export { crc32, writeZip, zipFiles } from './zip';

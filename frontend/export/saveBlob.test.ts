@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
-import type { HostBridge } from '../host/bridge';
+import type { HostBridge } from '../host';
 import { revokeDelayMs, saveBlob } from './saveBlob';
 
 afterEach(() => {

@@ -1,6 +1,6 @@
 // The hand-off of finished files: the host's save dialog inside the desktop
 // program, a download in a plain browser. Returns at once either way.
-import { hasHost, invokeHost } from '../host/bridge';
+import { exportBlob, hasHost } from '../host';
 
 /** How long a download's object URL stays valid. */
 export const revokeDelayMs = 10_000;
@@ -10,7 +10,7 @@ let queue: Promise<void> = Promise.resolve();
 
 /** The one place that calls the host's save command. */
 function sendToHost(bytes: ArrayBuffer, name: string): void {
-  invokeHost('export_blob', bytes, { name }).catch(() => {
+  exportBlob(bytes, name).catch(() => {
     // The outcome of the user's save dialog is not reported back.
   });
 }

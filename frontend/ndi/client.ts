@@ -3,7 +3,7 @@
 // the host; owns the NDI panel's status line and check-box list.
 import { hasHost, ndiFrame, ndiStart, ndiStatus, ndiStop } from '../host';
 import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
-import { renderCard, type Surface } from '../render';
+import { renderCard, type Canvas2D } from '../render';
 import { fillNdiList } from './list';
 import { wantedSources, type WantedSource } from './sources';
 import { statusText, unavailableText } from './status';
@@ -31,7 +31,7 @@ export interface NdiElements {
 
 /** An off-screen drawing surface that reads its pixels back as RGBA bytes. */
 export interface PixelSurface {
-  context: Surface;
+  context: Canvas2D;
   pixels(): Uint8ClampedArray;
 }
 
@@ -51,7 +51,7 @@ interface ActiveSender {
   h: number;
   fps: number;
   surface: PixelSurface;
-  draw: (context: Surface, t: number) => void;
+  draw: (context: Canvas2D, t: number) => void;
   /** Frames sent whose reply has not come yet. */
   inFlight: number;
 }

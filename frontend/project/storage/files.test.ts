@@ -20,7 +20,7 @@ afterEach(() => {
   h.restore();
 });
 
-async function lastFile(): Promise<{ name: string; type: string; text: string; json: Record<string, any> }> {
+async function lastFile(): Promise<{ name: string; type: string; text: string; json: { kind: string; data: Record<string, unknown> } }> {
   const file = h.files.at(-1)!;
   const text = await file.text;
   return { name: file.name, type: file.type, text, json: JSON.parse(text) };
