@@ -11,8 +11,12 @@ export function restorePanels(): void {
   for (const panel of ui().panels) {
     const name = panel.dataset.panel!;
     if (Object.hasOwn(memory, name)) panel.open = memory[name]!;
+    // The document's own open panels and the restore above announce
+    // themselves with a late toggle event: only a real change is recorded.
+    let shown = panel.open;
     panel.addEventListener('toggle', () => {
-      if (memory[name] === panel.open) return;
+      if (panel.open === shown) return;
+      shown = panel.open;
       memory[name] = panel.open;
       writePanelMemory(memory);
     });
