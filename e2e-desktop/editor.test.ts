@@ -52,7 +52,14 @@ async function screenshot(app: DesktopApp, name: string): Promise<void> {
 
 describe('projects across a restart', () => {
   const dir = mkdtempSync(join(tmpdir(), 'barsmith-editor-'));
-  afterAll(() => rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 }));
+  afterAll(() => {
+    // Best effort: the web view's helpers may still be writing their caches.
+    try {
+      rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    } catch (error) {
+      console.warn(`could not remove ${dir}: ${String(error)}`);
+    }
+  });
 
   it('keeps a created and changed project when the program starts again', async () => {
     const first = await launchApp({ dir, binary: realBinary });

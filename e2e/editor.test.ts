@@ -57,7 +57,8 @@ describe('start-up', () => {
     expect(await page.textContent('.splash-column')).toContain('Multi-output test pattern generator');
     // Fonts come inside the style sheet: the document, its script and its style sheet, nothing else.
     await page.evaluate(() => document.fonts.ready);
-    const paths = requests.map((url) => new URL(url).pathname).sort();
+    // Sorted by extension: the hashes decide no order.
+    const paths = requests.map((url) => new URL(url).pathname).sort((a, b) => a.split('.').pop()!.localeCompare(b.split('.').pop()!));
     expect(paths).toEqual(['/', expect.stringMatching(/^\/assets\/index-[\w-]+\.css$/), expect.stringMatching(/^\/assets\/index-[\w-]+\.js$/)]);
     expect(await page.evaluate(() => ['Space Grotesk', 'JetBrains Mono'].map((f) => document.fonts.check(`12px "${f}"`)))).toEqual([true, true]);
     expect(await page.evaluate(() => document.body.hasAttribute('data-desktop'))).toBe(false);
