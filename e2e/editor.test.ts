@@ -56,11 +56,14 @@ describe('start-up', () => {
     expect(await page.isVisible('#workspace')).toBe(false);
     expect(await page.textContent('.splash-column')).toContain('Multi-output test pattern generator');
     // Fonts come inside the style sheet: the document, its script and its style sheet, nothing else.
-    await page.evaluate(() => document.fonts.ready);
+    // Loading both faces makes no request: they are data inside the style sheet.
+    expect(await page.evaluate(async () => {
+      const faces = await Promise.all(['Space Grotesk', 'JetBrains Mono'].map((f) => document.fonts.load(`12px "${f}"`)));
+      return faces.map((list) => list.length > 0 && list.every((face) => face.status === 'loaded'));
+    })).toEqual([true, true]);
     // Sorted by extension: the hashes decide no order.
     const paths = requests.map((url) => new URL(url).pathname).sort((a, b) => a.split('.').pop()!.localeCompare(b.split('.').pop()!));
     expect(paths).toEqual(['/', expect.stringMatching(/^\/assets\/index-[\w-]+\.css$/), expect.stringMatching(/^\/assets\/index-[\w-]+\.js$/)]);
-    expect(await page.evaluate(() => ['Space Grotesk', 'JetBrains Mono'].map((f) => document.fonts.check(`12px "${f}"`)))).toEqual([true, true]);
     expect(await page.evaluate(() => document.body.hasAttribute('data-desktop'))).toBe(false);
     expect(await page.evaluate(() => Object.keys(window.__barsmith!).sort())).toEqual([
       'activeOutput', 'activeOutputId', 'createProject', 'currentProjectId', 'editingScreenId', 'elementHitboxes',
