@@ -64,21 +64,3 @@ export async function addLogoOverlay(deps: AddOverlayDeps, file: File): Promise<
   select(deps, overlay);
   return overlay;
 }
-
-/** Wires "+ Text" and "+ Logo" (with its hidden picker, reset after each pick so a file can be picked again). */
-export function wireOverlayButtons(textButton: HTMLElement, logoButton: HTMLElement, deps: AddOverlayDeps): HTMLInputElement {
-  const doc = logoButton.ownerDocument;
-  const picker = doc.createElement('input');
-  picker.type = 'file';
-  picker.accept = 'image/*';
-  picker.hidden = true;
-  logoButton.after(picker);
-  textButton.addEventListener('click', () => { addTextOverlay(deps); });
-  logoButton.addEventListener('click', () => picker.click());
-  picker.addEventListener('change', () => {
-    const file = picker.files?.[0];
-    picker.value = '';
-    if (file) void addLogoOverlay(deps, file);
-  });
-  return picker;
-}

@@ -1,12 +1,11 @@
 // The splash and the three list panels.
 import './lists.css';
 
-export { buildSplash, type Splash, type SplashStorage, type SplashElements } from './splash';
+export { makeSplashList, type SplashStorage, type SplashElements } from './splash';
 export { makeOutputList } from './outputs';
 export { makeScreenList, type ScreenList } from './surfaces';
 export { makeOverlayList } from './overlays';
-export { addTextOverlay, addLogoOverlay, wireOverlayButtons, type AddOverlayDeps } from './addOverlay';
-export { listHooks, type ListHookDeps } from './hooks';
+export { addTextOverlay, addLogoOverlay, type AddOverlayDeps } from './addOverlay';
 export { listsToRebuild, type ListName, type ListEvent } from './rebuilds';
 export { markSelected, type ListsEditor, type ListVars } from './types';
 export {

@@ -20,8 +20,8 @@ export interface PreviewDeps {
   keyTarget?: Pick<Window, 'addEventListener' | 'removeEventListener'>;
   /** The high-resolution clock, ms (`performance.now`). */
   now?: () => number;
-  /** The display-frame callback (`requestAnimationFrame`); none stops the loop after each tick (tests). */
-  requestFrame?: ((tick: (stamp: number) => void) => number) | null;
+  /** The display-frame callback (`requestAnimationFrame` when absent). */
+  requestFrame?: (tick: (stamp: number) => void) => number;
   cancelFrame?: (handle: number) => void;
   /** Plays one beep for a frame rate; the platform's audio context when absent. */
   beep?: (fps: number) => void;
@@ -35,6 +35,8 @@ export interface PreviewDeps {
 
 export interface PreviewHandle {
   readonly elementHitboxes: PreviewHitbox[];
+  /** Starts the display-frame loop (the listeners are bound at once). */
+  start(): void;
   /** Presses the play/pause button. */
   togglePlay(): void;
   /** Runs one display frame (the loop calls it; tests may too). */
@@ -59,7 +61,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   const { editor, canvas, playPause, scrub, timeReadout } = deps;
   const { vars } = editor;
   const now = deps.now ?? (() => performance.now());
-  const requestFrame = deps.requestFrame === undefined ? (cb: (t: number) => void) => requestAnimationFrame(cb) : deps.requestFrame;
+  const requestFrame = deps.requestFrame ?? ((cb: (t: number) => void) => requestAnimationFrame(cb));
   const cancelFrame = deps.cancelFrame ?? ((h: number) => cancelAnimationFrame(h));
   const beep = deps.beep ?? makeBeeper(platformAudioContext);
   const keyTarget = deps.keyTarget ?? window;
@@ -71,7 +73,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
 
   let clock: Clock = { playhead: vars.playhead, lastStamp: now(), lastSecond: -1 };
   let frameHandle: number | undefined;
-  let stopped = false;
+  let running = false;
   // The paused-redraw check: what was drawn last and whether anything asked for more.
   let drawnKey = '';
   let drawnCard: unknown;
@@ -106,7 +108,6 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
 
   function tick(stamp: number): void {
     frameHandle = undefined;
-    if (stopped) return;
     const { state } = editor;
     const exporting = editor.exporting();
     const advanced = advanceClock({ ...clock, playhead: vars.playhead }, stamp, {
@@ -125,7 +126,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     scrub.max = String(state.duration);
     if (vars.playing) scrub.value = String(vars.playhead);
     timeReadout.textContent = readoutText(vars.playhead, state.duration, state.fps);
-    if (requestFrame) frameHandle = requestFrame(tick);
+    if (running) frameHandle = requestFrame(tick);
   }
 
   const onPointerDown = (e: PointerEvent): void => {
@@ -183,15 +184,20 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   scrub.min = '0';
   scrub.step = '0.01';
   setLabel();
-  if (requestFrame) frameHandle = requestFrame(tick);
 
   return {
     elementHitboxes: hitboxes,
     togglePlay,
     tick,
+    start() {
+      if (running) return;
+      running = true;
+      clock = { ...clock, lastStamp: now() };
+      frameHandle = requestFrame(tick);
+    },
     invalidate() { invalid = true; },
     stop() {
-      stopped = true;
+      running = false;
       if (frameHandle !== undefined) cancelFrame(frameHandle);
       canvas.removeEventListener('pointerdown', onPointerDown);
       canvas.removeEventListener('pointermove', onPointerMove);
