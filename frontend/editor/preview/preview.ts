@@ -131,7 +131,10 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
 
   const onPointerDown = (e: PointerEvent): void => {
     const p = canvasPoint(pointerCanvas, e.clientX, e.clientY);
-    if (pressAt(editor, ps, hitboxes, p, now())) pointerCanvas.setPointerCapture(e.pointerId);
+    // The event's own time stamp (same clock) times a double press as the user made it,
+    // however long the page took to get to the event.
+    const at = e.timeStamp > 0 ? e.timeStamp : now();
+    if (pressAt(editor, ps, hitboxes, p, at)) pointerCanvas.setPointerCapture(e.pointerId);
     invalid = true;
   };
   const onPointerMove = (e: PointerEvent): void => {
