@@ -8,7 +8,9 @@ export default defineConfig({
   build: {
     outDir: '../dist',
     emptyOutDir: true,
-    assetsInlineLimit: 0,
+    // Fonts go inside the style sheet (the app fetches nothing, not even
+    // from its own origin, beyond its three files); nothing else is inlined.
+    assetsInlineLimit: (file: string) => file.endsWith('.woff2'),
     modulePreload: false,
   },
   server: { host: '127.0.0.1', strictPort: false },

@@ -56,9 +56,9 @@ describe('desktop host without an NDI runtime', () => {
     expect(properties).toContain('WM_WINDOW_ROLE(STRING) = "main"');
     const inner = await app.driver.executeScript<number[]>('return [innerWidth, innerHeight, isSecureContext];');
     expect(inner).toEqual([1440, 900, true]);
-    // The start-up call went through the bridge and its reply is shown.
-    await app.driver.wait(async () => (await app.driver.executeScript('return document.getElementById("hostStatus").textContent')) !== '', 10_000);
-    expect(await app.driver.executeScript('return document.getElementById("hostStatus").textContent')).toBe('NDI runtime: missing');
+    // The front end found the bridge at start-up (it marks the document) and starts on the splash.
+    await app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 10_000);
+    expect(await app.driver.executeScript('return [document.body.hasAttribute("data-desktop"), !document.getElementById("splash").hidden];')).toEqual([true, true]);
     await screenshot(app, 'main-window');
   });
 

@@ -44,3 +44,16 @@ export async function openPage(session: BrowserSession, path: string, viewport =
   await page.goto(new URL(path, inject('baseUrl')).href, { waitUntil: 'load' });
   return page;
 }
+
+/** Opens the built app (dist/) in a fresh page with an empty store; records every request it makes. */
+export async function openApp(session: BrowserSession, viewport = { width: 1440, height: 900 }): Promise<{ page: Page; requests: string[] }> {
+  const context = await session.browser.newContext({ viewport, acceptDownloads: true });
+  const page = await context.newPage();
+  const requests: string[] = [];
+  page.on('request', (request) => requests.push(request.url()));
+  const errors: Error[] = [];
+  page.on('pageerror', (error) => errors.push(error));
+  pageErrors.set(page, errors);
+  await page.goto(inject('distUrl'), { waitUntil: 'load' });
+  return { page, requests };
+}

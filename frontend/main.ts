@@ -1,9 +1,4 @@
-import { hasHost, invokeHost } from './host/bridge';
+// The front end's entry point: the editor, with the modules that plug into it.
+import { startEditor } from './editor';
 
-const status = document.getElementById('hostStatus');
-if (status && hasHost()) {
-  invokeHost('ndi_status').then(
-    (reply) => { status.textContent = `NDI runtime: ${String(reply)}`; },
-    (error: unknown) => { status.textContent = `Host error: ${String(error)}`; },
-  );
-}
+startEditor();

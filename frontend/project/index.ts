@@ -23,3 +23,4 @@ export {
   projectCanvasSize, drawProjectCanvas, outputTabHeight, minCanvasWidth, minCanvasHeight,
   type CanvasOptions,
 } from './projectCanvas';
+export * from './storage';
