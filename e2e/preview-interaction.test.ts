@@ -246,3 +246,48 @@ describe('transport', () => {
       .toEqual([false, 'Play', '03:13 / 10s']);
   });
 });
+
+describe('drawing while paused', () => {
+  it('draws only when something changed, and then at once', async () => {
+    const draws = async (change: string): Promise<number> => page.evaluate(async (code) => {
+      const c = document.getElementById('preview') as HTMLCanvasElement;
+      const g = c.getContext('2d')! as CanvasRenderingContext2D & { drawsSeen?: number };
+      if (g.drawsSeen === undefined) {
+        const fill = g.fillRect.bind(g);
+        g.drawsSeen = 0;
+        // Every drawing starts with the card's full-raster background fill.
+        g.fillRect = (x, y, w, h) => { if (x === 0 && y === 0 && w === c.width && h === c.height) g.drawsSeen! += 1; fill(x, y, w, h); };
+      }
+      const before = g.drawsSeen;
+      new Function('h', code)(window.harness);
+      for (let i = 0; i < 4; i += 1) await new Promise((r) => requestAnimationFrame(r));
+      return g.drawsSeen! - before;
+    }, change);
+    await draws('');
+    expect(await draws('')).toBe(0);
+    expect(await draws("h.state.title = 'CHANGED'")).toBe(1);
+    expect(await draws("h.state.overlays.push({ id: 3, type: 'text', text: 'T', x: 0.5, y: 0.5 })")).toBe(1);
+    expect(await draws('h.vars.playhead = 4.2')).toBe(1);
+    expect(await draws('h.vars.playing = true')).toBeGreaterThanOrEqual(3);
+  });
+});
+
+describe('the beep', () => {
+  it('sounds at whole seconds while playing, through the wrap, and never while paused or exporting', async () => {
+    await page.evaluate(() => {
+      const h = window.harness;
+      Object.assign(h.state, { syncFlash: true, duration: 2 });
+      h.vars.playhead = 1.5;
+      h.vars.playing = true;
+    });
+    await page.waitForFunction(() => window.harness.vars.playhead < 1 && window.harness.calls.beeps >= 2, undefined, { timeout: 10_000 });
+    const quiet = async (setUp: string): Promise<number> => page.evaluate(async (code) => {
+      new Function('h', code)(window.harness);
+      const before = window.harness.calls.beeps;
+      await new Promise((r) => setTimeout(r, 2500));
+      return window.harness.calls.beeps - before;
+    }, setUp);
+    expect(await quiet('h.vars.playing = false')).toBe(0);
+    expect(await quiet('h.vars.playing = true; h.open.exporting = true')).toBe(0);
+  });
+});
