@@ -134,7 +134,12 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     // The event's own time stamp (same clock) times a double press as the user made it,
     // however long the page took to get to the event.
     const at = e.timeStamp > 0 ? e.timeStamp : now();
-    if (pressAt(editor, ps, hitboxes, p, at)) pointerCanvas.setPointerCapture(e.pointerId);
+    if (!pressAt(editor, ps, hitboxes, p, at)) { invalid = true; return; }
+    try {
+      pointerCanvas.setPointerCapture(e.pointerId);
+    } catch {
+      // A pointer that is no longer active cannot be captured; its release still ends the drag.
+    }
     invalid = true;
   };
   const onPointerMove = (e: PointerEvent): void => {
@@ -177,6 +182,8 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   canvas.addEventListener('pointermove', onPointerMove);
   canvas.addEventListener('pointerup', onPointerUp);
   canvas.addEventListener('pointercancel', onPointerCancel);
+  // Capture can also end without a release reaching the canvas; after a release this finds no drag.
+  canvas.addEventListener('lostpointercapture', onPointerCancel);
   keyTarget.addEventListener('keydown', onKeyDown as EventListener);
   keyTarget.addEventListener('input', onAnyInput, true);
   keyTarget.addEventListener('change', onAnyInput, true);
@@ -206,6 +213,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
       canvas.removeEventListener('pointermove', onPointerMove);
       canvas.removeEventListener('pointerup', onPointerUp);
       canvas.removeEventListener('pointercancel', onPointerCancel);
+      canvas.removeEventListener('lostpointercapture', onPointerCancel);
       keyTarget.removeEventListener('keydown', onKeyDown as EventListener);
       keyTarget.removeEventListener('input', onAnyInput, true);
       keyTarget.removeEventListener('change', onAnyInput, true);
