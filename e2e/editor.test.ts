@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { mkdirSync, readFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { inject } from 'vitest';
 import type { Page } from 'playwright-core';
 import { errorsOf, launchChromium, openApp, type BrowserSession } from './browser';

@@ -2,3 +2,5 @@
 import { startEditor } from './editor';
 
 startEditor();
+// Marks when the first picture (the splash) has reached the screen, for the start-up benchmark.
+requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('barsmith-first-frame')));

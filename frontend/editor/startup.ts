@@ -1,8 +1,8 @@
 // The editor's start-up, in its fixed order.
 import { hasHost } from '../host/bridge';
 import {
-  addOutput, addScreen, createProject, importFromPicker, isProjectOpen, migrateLegacyState,
-  nextProjectName, save, saveCardFile, saveProjectFile, state,
+  addOutput, addScreen, createNewProject, importFromPicker, isProjectOpen, migrateLegacyState,
+  save, saveCardFile, saveProjectFile, state,
 } from '../project';
 import { installAutomationHook } from './automation';
 import { bindCardPanels } from './cardPanels';
@@ -38,7 +38,7 @@ function bindListButtons(): void {
 
 function bindSplashButtons(): void {
   const { newProject, importProject, importPicker } = ui();
-  newProject.addEventListener('click', () => createProject(nextProjectName()));
+  newProject.addEventListener('click', () => createNewProject());
   importProject.addEventListener('click', () => importPicker.click());
   bindEject();
 }

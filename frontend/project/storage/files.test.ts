@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { cardDefaults } from '../../render/card';
+import { cardDefaults } from '../../render';
 import { addScreen } from '../screens';
 import { state } from '../state';
 import { saveHub } from './hub';

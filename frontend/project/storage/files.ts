@@ -1,6 +1,6 @@
 // The JSON files: one wrapper around three kinds (project, output, card),
 // their suggested names and the status texts of saving them.
-import type { Card } from '../../render/card';
+import type { Card } from '../../render';
 import { deriveSurfaceCard, type OutputRecord } from '../record';
 import { stripTransient } from '../serialize';
 import { state } from '../state';

@@ -1,6 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { deleteProject, duplicateProject, loadHub, readProject, renameProject, saveHub } from './hub';
 import { hubKey, projectKey } from './store';
+import { confirmDeleteProject } from './splashActions';
 import { installHarness, type Harness } from './testing';
 
 let h: Harness;
@@ -31,9 +32,11 @@ describe('hub and stored records', () => {
     h.store.items.set(projectKey('good'), '{"fps":50}');
     h.store.items.set(projectKey('bad'), '{fps');
     h.store.items.set(projectKey('nul'), 'null');
+    h.store.items.set(projectKey('num'), '5');
     expect(readProject('good')).toEqual({ fps: 50 });
     expect(readProject('bad')).toBeNull();
     expect(readProject('nul')).toBeNull();
+    expect(readProject('num')).toBeNull();
     expect(readProject('none')).toBeNull();
   });
 
@@ -82,6 +85,22 @@ describe('hub and stored records', () => {
     h.store.refuse = () => false;
     expect(deleteProject('a')).toBe(true);
     expect(loadHub().projects).toEqual([entry('b', 'B')]);
+    expect(h.store.items.has(projectKey('a'))).toBe(false);
+  });
+});
+
+describe('deleting from the splash', () => {
+  it('asks with the project name and deletes only after a yes', async () => {
+    saveHub({ projects: [entry('a', 'Stage A')] });
+    h.store.items.set(projectKey('a'), '{}');
+    h.answer = false;
+    expect(await confirmDeleteProject('a')).toBe(false);
+    expect(h.hooks.confirm).toHaveBeenCalledWith('Delete project "Stage A"? This cannot be undone.');
+    expect(loadHub().projects).toHaveLength(1);
+    expect(h.store.items.has(projectKey('a'))).toBe(true);
+    h.answer = true;
+    expect(await confirmDeleteProject('a')).toBe(true);
+    expect(loadHub().projects).toEqual([]);
     expect(h.store.items.has(projectKey('a'))).toBe(false);
   });
 });

@@ -32,10 +32,13 @@ export function saveHub(hub: HubRecord): boolean {
   return writeText(hubKey, JSON.stringify(hub));
 }
 
-/** The stored state record of a project, or null when it is missing or does not parse. */
-export function readProject(id: string): unknown {
+/**
+ * The stored state record of a project, or null when it is missing, does not
+ * parse or is not a record at all (all of which open as the default state).
+ */
+export function readProject(id: string): Record<string, unknown> | null {
   const record = readJson(projectKey(id));
-  return record === undefined || record === null ? null : record;
+  return isRecord(record) ? record : null;
 }
 
 /** Writes a record under the project's key through `stripTransient`; false when the store refused. */

@@ -1,6 +1,6 @@
 // Import of a picked JSON file: recognised by its wrapper alone, applied by
 // its kind, reported with one message.
-import { cardDefaults } from '../../render/card';
+import { cardDefaults } from '../../render';
 import { decodeOverlayImages } from '../images';
 import { completeCard } from '../normalize';
 import { importOutput } from '../outputs';

@@ -15,7 +15,7 @@ export {
 } from './hub';
 export {
   save, createProject, openProject, showSplash, currentProjectId, isProjectOpen,
-  nextProjectName, storeWarningText, openFailedText,
+  nextProjectName, storeWarningText, openFailedText, currentStoreWarning,
 } from './session';
 export { migrateLegacyState } from './migrate';
 export {
@@ -28,3 +28,4 @@ export {
   type PickedFile, type FilePicker,
 } from './importFile';
 export { readPanelMemory, writePanelMemory } from './panels';
+export { createNewProject, confirmDeleteProject, deleteQuestion } from './splashActions';

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { state } from '../state';
 import { loadHub, saveHub } from './hub';
 import {
-  createProject, currentProjectId, nextProjectName, openFailedText, openProject, save, showSplash, storeWarningText,
+  createProject, currentProjectId, currentStoreWarning, nextProjectName, openFailedText, openProject, save, showSplash, storeWarningText,
 } from './session';
 import { hubKey, projectKey } from './store';
 import { installHarness, type Harness } from './testing';
@@ -101,6 +101,7 @@ describe('a store that refuses writes', () => {
     state.title = 'EDIT 2';
     save();
     expect(h.warnings).toEqual([storeWarningText]);
+    expect(currentStoreWarning()).toBe(storeWarningText);
     expect(state.title).toBe('EDIT 2');
     expect(h.hooks.syncNdi).toHaveBeenCalled();
 
@@ -108,6 +109,7 @@ describe('a store that refuses writes', () => {
     save();
     expect((h.store.json(projectKey(id)) as typeof state).title).toBe('EDIT 2');
     expect(h.warnings).toEqual([storeWarningText, null]);
+    expect(currentStoreWarning()).toBeNull();
   });
 
   it('warns when only the hub is refused, and re-syncs the senders after the error', () => {

@@ -27,6 +27,11 @@ export function isProjectOpen(): boolean {
   return openId !== null;
 }
 
+/** The lasting warning while it stands (for an editor that re-shows it after other messages), else null. */
+export function currentStoreWarning(): string | null {
+  return warning ? storeWarningText : null;
+}
+
 function setWarning(on: boolean): void {
   if (on === warning) return;
   warning = on;
