@@ -1,0 +1,116 @@
+// A page for browser tests and benchmarks of the preview and the lists
+// without the rest of the editor: a canvas, the transport, the three lists
+// and a small editor over the live state that counts what it is asked to do.
+import { defaultCard, deriveSurfaceCard, loadState, state, type OutputRecord } from '../../../project';
+import type { Card } from '../../../render';
+import { makeOutputList, makeOverlayList, makeScreenList, makeSplashList, type HubEntry } from '../../lists';
+import { initPreview, type PreviewHandle } from '../index';
+import type { EditorMode, PreviewEditor } from '../types';
+
+export interface HarnessCalls {
+  save: number;
+  openOutput: number[];
+  renderOutputList: number;
+  renderScreenList: number;
+  renderOverlayList: number;
+  beeps: number;
+  editScreen: number[];
+}
+
+const outputPresets = [
+  { label: 'HD 1920×1080', size: [1920, 1080] as const },
+  { label: 'UHD 3840×2160', size: [3840, 2160] as const },
+  { label: 'Dual HD 3840×1080', size: [3840, 1080] as const },
+  { label: 'Dual UHD 7680×2160', size: [7680, 2160] as const },
+  { label: 'Custom', size: null },
+];
+
+/** Mounts a fresh harness over a default state, stopping the previous one. */
+export function mountHarness(displayWidth = 960, skipUnchangedWhilePaused = true) {
+  (window as unknown as { harness?: Harness }).harness?.preview.stop();
+  loadState({});
+  const doc = document;
+  doc.body.innerHTML = `
+    <canvas id="preview" style="width:${displayWidth}px;display:block"></canvas>
+    <button id="playPause" type="button">Pause</button>
+    <input type="range" id="scrub" />
+    <span id="timeReadout">00:00</span>
+    <input type="text" id="title" />
+    <div id="outputList"></div><div id="screenList"></div><div id="overlayList"></div>
+    <div id="splashList"></div><p id="splashStatus"></p>`;
+  const find = (id: string) => doc.getElementById(id)!;
+
+  const vars = { playing: false, playhead: 0, selectedOverlayId: null as number | null, selectedScreenId: null as number | null, selectedOutputId: null as number | null };
+  const open = { mode: 'card' as EditorMode, activeOutputId: null as number | null, editingScreenId: null as number | null, exporting: false };
+  const calls: HarnessCalls = { save: 0, openOutput: [], renderOutputList: 0, renderScreenList: 0, renderOverlayList: 0, beeps: 0, editScreen: [] };
+
+  const activeOutput = (): OutputRecord | undefined => state.project.outputs.find((o) => o.id === open.activeOutputId);
+  const editingScreen = () => activeOutput()?.screens.find((s) => s.id === open.editingScreenId);
+  const lists = { outputs: () => {}, screens: () => {}, overlays: () => {}, sync: (_s: unknown) => {} };
+
+  const editor: PreviewEditor = {
+    state,
+    vars,
+    currentMode: () => open.mode,
+    activeOutput,
+    editedCard: () => editingScreen()?.card ?? state,
+    resolveActiveCard: (): Card => { const s = editingScreen(); return s ? deriveSurfaceCard(state, s) : state; },
+    getSetting: (key) => {
+      const s = editingScreen();
+      if (s && key === 'width') return s.w;
+      if (s && key === 'height') return s.h;
+      return (s ? (s.card as unknown as Record<string, unknown>) : (state as unknown as Record<string, unknown>))[key];
+    },
+    projectOpen: () => true,
+    exporting: () => open.exporting,
+    openOutput: (id) => { calls.openOutput.push(id); },
+    save: () => { calls.save += 1; },
+    renderOverlayList: () => { calls.renderOverlayList += 1; lists.overlays(); },
+    renderScreenList: () => { calls.renderScreenList += 1; lists.screens(); },
+    renderOutputList: () => { calls.renderOutputList += 1; lists.outputs(); },
+    syncScreenFields: (s) => lists.sync(s),
+  };
+  const listEditor = {
+    ...editor,
+    openOutput: editor.openOutput,
+    editScreen: (id: number) => { calls.editScreen.push(id); },
+    saveOutputFile: () => {},
+    outputPresets,
+  };
+  lists.outputs = makeOutputList(find('outputList'), listEditor);
+  const screenList = makeScreenList(find('screenList'), listEditor);
+  lists.screens = screenList.renderScreenList;
+  lists.sync = (s) => screenList.syncScreenFields(s as never);
+  lists.overlays = makeOverlayList(find('overlayList'), listEditor);
+
+  const hub: { projects: HubEntry[] } = { projects: [] };
+  const answers: boolean[] = [];
+  const deleted: string[] = [];
+  const renderSplashList = makeSplashList({ list: find('splashList'), status: find('splashStatus') }, {
+    loadHub: () => hub,
+    openProject: () => {},
+    renameProject: (id, name) => { const e = hub.projects.find((p) => p.id === id); if (e) e.name = name; },
+    exportProject: () => {},
+    duplicateProject: () => {},
+    deleteProject: (id) => { deleted.push(id); hub.projects = hub.projects.filter((p) => p.id !== id); },
+    // The desktop host answers later: resolve on the next turn.
+    confirm: () => new Promise((resolve) => setTimeout(() => resolve(answers.shift() ?? false), 10)),
+  });
+
+  const preview: PreviewHandle = initPreview({
+    editor,
+    canvas: find('preview') as HTMLCanvasElement,
+    playPause: find('playPause') as HTMLButtonElement,
+    scrub: find('scrub') as HTMLInputElement,
+    timeReadout: find('timeReadout'),
+    beep: () => { calls.beeps += 1; },
+    skipUnchangedWhilePaused,
+  });
+  preview.start();
+
+  const harness = { defaultCard, state, vars, open, calls, preview, lists, hub, answers, deleted, renderSplashList };
+  (window as unknown as { harness: typeof harness }).harness = harness;
+  return harness;
+}
+
+export type Harness = ReturnType<typeof mountHarness>;

@@ -1,0 +1,47 @@
+// What the preview needs from the editor. The editor's state module provides
+// one object of this shape to `initPreview`; the preview keeps no copy of
+// editor state of its own.
+import type { Card, CardSettings } from '../../render';
+import type { MapHitbox, OutputRecord, ScreenRecord, State } from '../../project';
+
+export type EditorMode = 'card' | 'map' | 'project';
+
+/**
+ * The editor variables the preview reads and writes, as mutable fields. The
+ * editor may pass its own variables record, or an object of getters and
+ * setters over its module variables.
+ */
+export interface PreviewVars {
+  playing: boolean;
+  /** Seconds, 0 ≤ playhead < duration. */
+  playhead: number;
+  selectedOverlayId: number | null;
+  selectedScreenId: number | null;
+  selectedOutputId: number | null;
+}
+
+export interface PreviewEditor {
+  /** The live state record (the same object for the whole run). */
+  readonly state: State;
+  readonly vars: PreviewVars;
+  currentMode(): EditorMode;
+  activeOutput(): OutputRecord | null | undefined;
+  /** The card whose overlays and layout are edited: the edited surface's card or the state itself. */
+  editedCard(): CardSettings;
+  /** The card the card-mode preview draws (a surface's derived card or the state itself). */
+  resolveActiveCard(): Card;
+  getSetting(key: string): unknown;
+  /** True while a project is open. */
+  projectOpen(): boolean;
+  /** True while an export runs: the preview stands still, keeps its picture and does not beep. */
+  exporting(): boolean;
+  openOutput(id: number): void;
+  save(): void;
+  renderOverlayList(): void;
+  renderScreenList(): void;
+  renderOutputList(): void;
+  syncScreenFields(screen: ScreenRecord): void;
+}
+
+/** The hit boxes of the last preview drawing: card elements or map and canvas boxes. */
+export type PreviewHitbox = MapHitbox;
