@@ -9,6 +9,7 @@
 // - how long input waits while the preview is paused and nothing changes,
 //   with the paused preview redrawing every frame and drawing only on change.
 import { withBenchPage } from '../browserPage';
+import type { Harness } from '../../frontend/editor/preview/testing/harness';
 
 type Scene = 'default card' | 'card 3840×2160, every element' | 'map 7680×2160, 8 surfaces';
 const scenes: Scene[] = ['default card', 'card 3840×2160, every element', 'map 7680×2160, 8 surfaces'];
@@ -47,7 +48,7 @@ await withBenchPage(async (page) => {
   for (const scene of scenes) {
     await page.evaluate(setUpScene(scene, true));
     const times = await page.evaluate(async () => {
-      const h = (window as any).harness;
+      const h = (window as unknown as { harness: Harness }).harness;
       h.preview.stop();
       h.vars.playing = true;
       const c = document.getElementById('preview') as HTMLCanvasElement;
@@ -71,7 +72,7 @@ await withBenchPage(async (page) => {
   console.log('Pointer move to painted, dragging a surface on the 7680×2160 map (paused):');
   await page.evaluate(setUpScene('map 7680×2160, 8 surfaces', true));
   const latency = await page.evaluate(async () => {
-    const h = (window as any).harness;
+    const h = (window as unknown as { harness: Harness }).harness;
     h.vars.playing = false;
     const c = document.getElementById('preview') as HTMLCanvasElement;
     const g = c.getContext('2d')!;
@@ -100,7 +101,7 @@ await withBenchPage(async (page) => {
   for (const skip of [false, true]) {
     await page.evaluate(setUpScene('map 7680×2160, 8 surfaces', skip));
     const waits = await page.evaluate(async () => {
-      const h = (window as any).harness;
+      const h = (window as unknown as { harness: Harness }).harness;
       h.vars.playing = false;
       await new Promise((res) => setTimeout(res, 300));
       const out: number[] = [];

@@ -83,7 +83,7 @@ export function makeBeeper(createContext: () => BeepContext): (fps: number) => v
 
 /** The platform's audio context, when there is one. */
 export function platformAudioContext(): BeepContext {
-  const Ctor = (globalThis as { AudioContext?: new () => BeepContext }).AudioContext;
-  if (!Ctor) throw new Error('no audio output');
-  return new Ctor();
+  const audioContextType = (globalThis as { AudioContext?: new () => BeepContext }).AudioContext;
+  if (!audioContextType) throw new Error('no audio output');
+  return new audioContextType();
 }

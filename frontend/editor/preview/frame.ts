@@ -1,6 +1,6 @@
 // One preview drawing: the canvas size for the mode, the picture with its
 // selection marks and hit boxes, and the dashed box of an element drag.
-import { renderCard, type Hitbox, type Surface } from '../../render';
+import { renderCard, type Hitbox, type Canvas2D } from '../../render';
 import { drawOutputMap, drawProjectCanvas, num, projectCanvasSize } from '../../project';
 import type { PreviewEditor, PreviewHitbox } from './types';
 
@@ -27,7 +27,7 @@ export function fitCanvas(canvas: SizedCanvas, [width, height]: [number, number]
 }
 
 /** Draws the mode's picture at time t with selection marks, refilling `hitboxes`. */
-export function drawPreview(s: Surface, editor: PreviewEditor, t: number, hitboxes: PreviewHitbox[]): void {
+export function drawPreview(s: Canvas2D, editor: PreviewEditor, t: number, hitboxes: PreviewHitbox[]): void {
   const { state, vars } = editor;
   const mode = editor.currentMode();
   if (mode === 'project') {
@@ -47,7 +47,7 @@ export function drawPreview(s: Surface, editor: PreviewEditor, t: number, hitbox
 }
 
 /** Outlines the dragged element's fresh hit box, dashed in the card's accent colour. */
-export function strokeDraggedElement(s: Surface, editor: PreviewEditor, key: string, hitboxes: readonly PreviewHitbox[]): void {
+export function strokeDraggedElement(s: Canvas2D, editor: PreviewEditor, key: string, hitboxes: readonly PreviewHitbox[]): void {
   const box = hitboxes.find((b) => b.key === key);
   if (!box) return;
   const accent = editor.getSetting('accentColor');

@@ -1,6 +1,6 @@
 // The live preview: the render tick, the transport, the window keys and the
 // pointer wiring on the canvas.
-import type { Surface } from '../../render';
+import type { Canvas2D } from '../../render';
 import { makeBeeper, platformAudioContext } from './beep';
 import { drawPreview, fitCanvas, previewSize, sceneKey, strokeDraggedElement } from './frame';
 import { advanceClock, beepWanted, readoutText, type Clock } from './playback';
@@ -68,7 +68,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   const skipUnchanged = deps.skipUnchangedWhilePaused ?? true;
   const hitboxes: PreviewHitbox[] = deps.hitboxes ?? [];
   const ps = newPointerState();
-  const context = canvas.getContext('2d') as Surface | null;
+  const context = canvas.getContext('2d') as Canvas2D | null;
   const pointerCanvas = canvas as unknown as PointerCanvas;
 
   let clock: Clock = { playhead: vars.playhead, lastStamp: now(), lastSecond: -1 };
