@@ -1,6 +1,8 @@
 // The front end's entry point: the editor, with the modules that plug into it.
-import { startEditor } from './editor';
+import { registerLists, registerPreview, startEditor } from './editor';
 
+registerLists();
+registerPreview();
 startEditor();
 // Marks when the first picture (the splash) has reached the screen, for the start-up benchmark.
 requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('barsmith-first-frame')));

@@ -12,3 +12,6 @@ export { updateView, refreshControls, openOutput, editScreenCard, goBack } from 
 export { registerSeams, seams, type EditorSeams, type NdiClientRecord, type ExportPng, type ExportMp4 } from './seams';
 export { ui, exportButtons, exportButtonIds, type EditorDocument } from './dom';
 export { startEditor } from './startup';
+// The modules that plug into the editor's seams.
+export { registerLists } from './lists';
+export { registerPreview } from './preview';
