@@ -9,8 +9,9 @@ import type { ExportDeps, ExportSink } from './jobs';
 /** The file-name sanitiser's rule, for names in tests. */
 export const sanitise = (text: string) => (text ? text : 'card').replace(/[^A-Za-z0-9_-]+/g, '_');
 
-export function screen(id: number, label: string, w: number, h: number, extra: Partial<ScreenRecord> = {}, card: Record<string, unknown> = {}) {
-  return { id, label, x: 0, y: 0, w, h, color: '#ffffff', include: true, card, ...extra };
+/** A stored surface; its card is completed when the state is normalised. */
+export function screen(id: number, label: string, w: number, h: number, extra: Partial<ScreenRecord> = {}, card: Record<string, unknown> = {}): ScreenRecord {
+  return { id, label, x: 0, y: 0, w, h, color: '#ffffff', include: true, card: card as ScreenRecord['card'], ...extra };
 }
 
 export function projectState(outputs: Partial<OutputRecord>[], fields: Record<string, unknown> = {}): State {

@@ -10,7 +10,7 @@ describe('AudioStamper', () => {
     // Chunk 375 starts at sample 384 000 = 8 s; the encoder's own stamp said 7.5 s.
     expect(stamped[375]!.timestamp).toBe(8_000_000);
     // Durations add up to the stamps: no drift over the whole track.
-    expect(stamped[469]!.timestamp + stamped[469]!.duration).toBe(Math.floor(470 * 1024 * 1e6 / 48_000 + 0.5));
+    expect(stamped[469]!.timestamp + stamped[469]!.duration!).toBe(Math.floor(470 * 1024 * 1e6 / 48_000 + 0.5));
   });
 
   it('passes the type and the bytes through', () => {
