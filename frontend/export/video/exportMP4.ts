@@ -127,7 +127,16 @@ export async function exportMP4(
 
   writer.finalize();
   onProgress?.(1);
-  return { blob: new Blob([target.buffer!], { type: 'video/mp4' }), audio, audioSkipped: request.withBeep && !audio };
+  return { blob: fileBlob(target.buffer!), audio, audioSkipped: request.withBeep && !audio };
+}
+
+/** Chromium refuses a blob part above 2 GiB: a file that overshoots its estimate goes in in 1 GiB parts. */
+const blobPart = 2 ** 30;
+
+function fileBlob(buffer: ArrayBuffer): Blob {
+  const parts: BlobPart[] = [];
+  for (let at = 0; at < buffer.byteLength; at += blobPart) parts.push(new Uint8Array(buffer, at, Math.min(blobPart, buffer.byteLength - at)));
+  return new Blob(parts.length === 1 ? [buffer] : parts, { type: 'video/mp4' });
 }
 
 async function encodeBeep(

@@ -31,11 +31,13 @@ export function yieldToEventLoop(): Promise<void> {
 }
 
 /**
- * A clip is built whole in memory: the encoded samples, then the file in one
- * buffer, then the blob made from it, and the host's copy of the bytes. In
- * one WebKitGTK page one ArrayBuffer may hold at most 4 GiB and Chromium
- * refuses buffers above ... (see the measurements in bench/export). Half of
- * the smaller limit leaves room for those copies.
+ * A clip is built whole in memory: the encoded samples, the file in one
+ * ArrayBuffer, the blob made from it and the host's copy of the bytes, so
+ * the peak is three to four times the file. Measured here: WebKitGTK 2.50
+ * refuses any ArrayBuffer above 4 GiB ("length too large"); Chromium 156
+ * makes buffers up to the memory it can get (8 GiB on a 24 GB machine) but
+ * refuses a blob part above 2 GiB. An estimate of 2 GiB leaves the file
+ * room to overshoot its bitrate and still fit one WebKitGTK buffer.
  */
 export const maxClipBytes = 2 ** 31;
 
