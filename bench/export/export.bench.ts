@@ -17,6 +17,8 @@ interface PageApi {
 declare global { interface Window { bench: PageApi } }
 
 async function loadModules(page: Page): Promise<void> {
+  // tsx names the functions it compiles through a helper the page lacks.
+  await page.evaluate('window.__name = (f) => f');
   await page.evaluate(`Promise.all([import('/export/index.ts'), import('/render/index.ts'), import('/project/index.ts')])
     .then(([exp, render, project]) => { window.bench = { exp, render, project }; })`);
 }
