@@ -7,7 +7,8 @@ import { readFileSync, readdirSync } from 'node:fs';
 import type { Page } from 'playwright-core';
 import { withBenchPage } from '../browserPage';
 
-const longClip = process.argv.includes('--no-long') ? false : true;
+const longClip = !process.argv.includes('--no-long');
+const onlyLong = process.argv.includes('--only-long');
 
 interface PageApi {
   exp: typeof import('../../frontend/export/index');
@@ -56,10 +57,7 @@ function ffmpegTestsrc2(): number {
 
 const row = (label: string, value: string) => console.log(`${label.padEnd(58)} ${value}`);
 
-await withBenchPage(async (page, browser) => {
-  await loadModules(page);
-  console.log(`Chromium ${browser.version()}, ${execFileSync('nproc').toString().trim()} cores`);
-
+async function shortFigures(page: Page): Promise<void> {
   // The whole MP4 export of the default card, as the card button runs it.
   const mp4 = await page.evaluate(async () => {
     const { exp, render } = window.bench;
@@ -143,6 +141,13 @@ await withBenchPage(async (page, browser) => {
     return { ms: performance.now() - t0, bytes };
   });
   row('ZIP of eight 1920 × 1080 clean cards, end to end', `${(zip.ms / 1000).toFixed(2)} s, ${(zip.bytes / 1e6).toFixed(1)} MB`);
+}
+
+await withBenchPage(async (page, browser) => {
+  await loadModules(page);
+  console.log(`Chromium ${browser.version()}, ${execFileSync('nproc').toString().trim()} cores`);
+
+  if (!onlyLong) await shortFigures(page);
 
   if (longClip) {
     // Peak resident memory of the whole browser while a 60 s 2160p25 clip is built.

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Export benchmark (Chromium): bench/export/run.sh [--no-long]
+# Export benchmark (Chromium): bench/export/run.sh [--no-long | --only-long]
 # The memory limits of both engines: bench/export/run.sh limits
 set -euo pipefail
 cd "$(dirname "$0")/../.."
