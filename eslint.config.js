@@ -15,7 +15,7 @@ const guardedFolders = ['render', 'project', 'editor', 'export', 'ndi', 'host'];
 
 function isTestCode(file) {
   const rel = path.relative(root, file).split(path.sep);
-  return file.endsWith('.test.ts') || ['e2e', 'e2e-desktop', 'bench'].includes(rel[0]) || rel.includes('testing');
+  return file.endsWith('.test.ts') || ['e2e', 'e2e-desktop', 'bench'].includes(rel[0]) || rel.includes('testing') || file.endsWith('testing.ts');
 }
 
 const folderBoundaries = {

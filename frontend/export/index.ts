@@ -1,4 +1,8 @@
-// Export: the hand-off of files and the file-name sanitiser.
+// The exports' public names.
+export * from './mp4/index';
+export * from './zip/index';
+export * from './video/index';
+export * from './jobs/index';
+// The hand-off of files and the file-name sanitiser.
 export { saveBlob } from './saveBlob';
 export { safeFileName } from './safeFileName';
-export { crc32, writeZip, zipFiles } from './zip';

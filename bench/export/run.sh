@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Export benchmark (Chromium): bench/export/run.sh [--no-long | --only-long]
+# The memory limits of both engines: bench/export/run.sh limits
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+if [ "${1:-}" = limits ]; then
+  exec bash scripts/with-xvfb.sh npx tsx bench/export/limits.ts
+fi
+exec npx tsx bench/export/export.bench.ts "$@"

@@ -1,0 +1,6 @@
+export { makeExportJobs, cleanCard, exportButtonIds, type ExportDeps, type ExportSink, type ExportButtonId, type ExportJob } from './jobs';
+export { runExport, exportState, isExporting, type ExportPanelParts } from './runExport';
+export { wireExportPanel, showExportGroup, exportGroupIds, type ExportView, type WiredExportPanel } from './panel';
+export { exportPNG, type CanvasFactory } from './exportPNG';
+export { ZipPaths } from './zipPaths';
+export * from './names';

@@ -1,0 +1,182 @@
+// exportMP4: one loop of a drawing routine as an H.264 clip with an optional
+// AAC sync beep, muxed in memory.
+import { MemoryTarget, Mp4Writer } from '../mp4/index';
+import { aacConfig, audioBlocks, beepSampleRate, makeBeep } from './beep';
+import { frameDuration, frameTimestamp, isKeyFrame, planClip, type ClipPlan } from './clip';
+import { browserPlatform, type CodecPlatform } from './platform';
+import { AudioStamper, VideoChunkCheck } from './stamps';
+
+export interface Mp4Request {
+  width: number;
+  height: number;
+  fps: number;
+  duration: number;
+  withBeep: boolean;
+  /** Paints one whole frame at the given time (seconds) and frame size. */
+  draw(context: CanvasRenderingContext2D, time: number, width: number, height: number): void;
+}
+
+export interface Mp4Result {
+  blob: Blob;
+  /** The file has the beep track. */
+  audio: boolean;
+  /** A beep was wanted but the platform could not encode it. */
+  audioSkipped: boolean;
+}
+
+const megabytes = (bytes: number) => (bytes / 1e6).toFixed(0);
+
+/** Refuses, before any encoder exists, a clip that would be empty or too large to build in memory. */
+export function checkClipPlan(plan: ClipPlan, duration: number, maxClipBytes: number): void {
+  if (!(plan.frames > 0)) {
+    throw new Error(`A loop of ${duration} s at ${plan.fps} fps holds no whole frame; nothing to encode.`);
+  }
+  const estimate = (plan.bitrate * duration) / 8;
+  if (estimate > maxClipBytes) {
+    throw new Error(
+      `This clip would take about ${megabytes(estimate)} MB (${plan.bitrate / 1e6} Mbit/s for ${duration} s), `
+      + `more than can be built in memory here (${megabytes(maxClipBytes)} MB). Export a shorter loop or a smaller size.`,
+    );
+  }
+}
+
+async function audioSupported(platform: CodecPlatform): Promise<boolean> {
+  if (!platform.AudioEncoder) return false;
+  try {
+    return (await platform.AudioEncoder.isConfigSupported(aacConfig)).supported === true;
+  } catch {
+    return false;
+  }
+}
+
+export async function exportMP4(
+  request: Mp4Request,
+  onProgress?: (fraction: number) => void,
+  platform: CodecPlatform = browserPlatform(),
+): Promise<Mp4Result> {
+  if (!platform.VideoEncoder) {
+    throw new Error('WebCodecs is not supported in this browser. Use Chrome, Edge or Safari 16.4+.');
+  }
+  const plan = planClip(request);
+  const { width: W, height: H, fps, frames: N } = plan;
+  checkClipPlan(plan, request.duration, platform.maxClipBytes);
+
+  const videoConfig: VideoEncoderConfig = { codec: plan.codec, width: W, height: H, bitrate: plan.bitrate, framerate: fps };
+  const support = await platform.VideoEncoder.isConfigSupported(videoConfig);
+  if (!support.supported) throw new Error(`H.264 encoding is not supported at ${W}×${H}@${fps} on this machine.`);
+
+  const audio = request.withBeep && (await audioSupported(platform));
+
+  const target = new MemoryTarget();
+  const writer = new Mp4Writer({
+    target,
+    video: { codec: 'avc', width: W, height: H, frameRate: fps },
+    ...(audio ? { audio: { codec: 'aac' as const, sampleRate: beepSampleRate, numberOfChannels: 1 } } : {}),
+    fastStart: 'in-memory',
+  });
+
+  // The first failure wins: an encoder's error, or a chunk the checks or the writer refused.
+  let failure: unknown = null;
+  const fail = (error: unknown) => { failure ??= error; };
+  const throwIfFailed = () => { if (failure) throw failure; };
+
+  const check = new VideoChunkCheck(N, fps);
+  const encoder = new platform.VideoEncoder({
+    output: (chunk, metadata) => {
+      if (failure) return;
+      try {
+        check.accept(chunk);
+        writer.addVideoChunk(chunk, metadata ?? undefined);
+      } catch (error) {
+        fail(error);
+      }
+    },
+    error: fail,
+  });
+  try {
+    encoder.configure(videoConfig);
+    const { canvas, context } = platform.createCanvas(W, H);
+    const duration = frameDuration(fps);
+    for (let k = 0; k < N; k++) {
+      throwIfFailed();
+      request.draw(context, k / fps, W, H);
+      const frame = new platform.VideoFrame(canvas, { timestamp: frameTimestamp(k, fps), duration });
+      try {
+        encoder.encode(frame, { keyFrame: isKeyFrame(k, fps) });
+      } finally {
+        frame.close();
+      }
+      while (encoder.encodeQueueSize > 4) await platform.yieldToEventLoop();
+      if (k % 5 === 0) {
+        onProgress?.(k / N);
+        await platform.yieldToEventLoop();
+      }
+    }
+    await encoder.flush();
+  } catch (error) {
+    // An encoder that reported an error also rejects what follows; its own message says more.
+    throw failure ?? error;
+  } finally {
+    if (encoder.state !== 'closed') encoder.close();
+  }
+  throwIfFailed();
+  check.finish();
+
+  if (audio) await encodeBeep(platform, writer, fps, request.duration, fail);
+  throwIfFailed();
+
+  writer.finalize();
+  onProgress?.(1);
+  return { blob: fileBlob(target.buffer!), audio, audioSkipped: request.withBeep && !audio };
+}
+
+/** Chromium refuses a blob part above 2 GiB: a file that overshoots its estimate goes in in 1 GiB parts. */
+const blobPart = 2 ** 30;
+
+function fileBlob(buffer: ArrayBuffer): Blob {
+  const parts: BlobPart[] = [];
+  for (let at = 0; at < buffer.byteLength; at += blobPart) parts.push(new Uint8Array(buffer, at, Math.min(blobPart, buffer.byteLength - at)));
+  return new Blob(parts.length === 1 ? [buffer] : parts, { type: 'video/mp4' });
+}
+
+async function encodeBeep(
+  platform: CodecPlatform, writer: Mp4Writer, fps: number, duration: number, fail: (error: unknown) => void,
+): Promise<void> {
+  const stamper = new AudioStamper();
+  let failed = false;
+  const encoder = new platform.AudioEncoder!({
+    output: (chunk, metadata) => {
+      if (failed) return;
+      try {
+        writer.addAudioChunk(stamper.stamp(chunk), metadata ?? undefined);
+      } catch (error) {
+        failed = true;
+        fail(error);
+      }
+    },
+    error: (error) => { failed = true; fail(error); },
+  });
+  try {
+    encoder.configure(aacConfig);
+    for (const block of audioBlocks(makeBeep(fps, duration))) {
+      const data = new platform.AudioData({
+        format: 'f32-planar',
+        sampleRate: beepSampleRate,
+        numberOfFrames: block.samples.length,
+        numberOfChannels: 1,
+        timestamp: block.timestamp,
+        data: block.samples,
+      });
+      try {
+        encoder.encode(data);
+      } finally {
+        data.close();
+      }
+    }
+    await encoder.flush();
+  } catch (error) {
+    fail(error);
+  } finally {
+    if (encoder.state !== 'closed') encoder.close();
+  }
+}

@@ -1,0 +1,8 @@
+export { exportMP4, checkClipPlan, type Mp4Request, type Mp4Result } from './exportMP4';
+export {
+  avcLevelTable, avcCodecFor, videoBitrate, evenSize, frameCount, frameTimestamp, frameDuration, isKeyFrame,
+  planClip, nearest, type AvcLevel, type ClipPlan,
+} from './clip';
+export { makeBeep, audioBlocks, aacConfig, beepSampleRate, type AudioBlock } from './beep';
+export { AudioStamper, VideoChunkCheck, aacFrameSamples } from './stamps';
+export { yieldToEventLoop, browserPlatform, browserCanvas, maxClipBytes, type CodecPlatform, type FrameCanvas } from './platform';
