@@ -41,11 +41,6 @@ inline constexpr std::string_view kNdiFolderVariables[] = {
 // Reads one environment variable: std::nullopt when it is not set.
 using EnvironmentGetter = std::function<std::optional<NativeString>(std::string_view name)>;
 
-bool is_valid_unicode(std::string_view utf8);
-// wchar_t text: UTF-16 on Windows, UTF-32 elsewhere.
-bool is_valid_unicode(std::wstring_view text);
-bool is_valid_utf16(std::u16string_view utf16);
-
 // The paths tried, in order: each set variable with a valid Unicode value
 // joined with the runtime's file name (an empty value gives the bare name),
 // then always the bare name, which the platform's library search resolves.

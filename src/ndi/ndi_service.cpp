@@ -3,7 +3,8 @@
 #include "ndi_abi.hpp"
 #include "ndi_runtime.hpp"
 
-#include <algorithm>
+#include "common/text.hpp"
+
 #include <limits>
 #include <map>
 #include <mutex>
@@ -49,11 +50,6 @@ SenderRegistry& registry()
 std::unexpected<std::string> failure(std::string_view text)
 {
     return std::unexpected(std::string(text));
-}
-
-bool is_header_text(std::string_view value)
-{
-    return std::ranges::all_of(value, [](char c) { return c == '\t' || (c >= 32 && c <= 126); });
 }
 
 // width × height × 4 in 64 bits; std::nullopt when even that overflows, as no
@@ -134,7 +130,7 @@ std::expected<void, std::string> ndi_start(std::string_view id, std::string_view
 std::expected<void, std::string> ndi_frame(std::optional<std::string_view> id,
     std::optional<std::span<const std::byte>> body)
 {
-    if (!id || !is_header_text(*id))
+    if (!id || !text::is_header_text(*id))
         return failure(kMissingIdHeader);
     if (!body)
         return failure(kExpectedRawBody);

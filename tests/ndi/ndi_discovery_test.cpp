@@ -63,49 +63,6 @@ INSTANTIATE_TEST_SUITE_P(Ndi, CandidateList,
         CandidateCase { "unrelated_variable_ignored", { { "NDI_RUNTIME_DIR_V4", "/v4" } }, { "libndi.so.6" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(NdiUnicode, Utf8Validity)
-{
-    const std::pair<std::string_view, bool> cases[] = {
-        { "", true },
-        { "/opt/ndi", true },
-        { "\xc3\xaf", true }, // ï
-        { "\xe2\x82\xac", true }, // €
-        { "\xf0\x9f\x98\x80", true }, // U+1F600
-        { "\xff", false },
-        { "\x80", false }, // lone continuation byte
-        { "\xc3", false }, // truncated sequence
-        { "\xe2\x82", false },
-        { "\xc0\xaf", false }, // overlong '/'
-        { "\xed\xa0\x80", false }, // surrogate U+D800
-        { "\xf4\x90\x80\x80", false }, // past U+10FFFF
-    };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(is_valid_unicode(text), valid) << ::testing::PrintToString(std::string(text));
-}
-
-TEST(NdiUnicode, WideValidity)
-{
-    EXPECT_TRUE(is_valid_unicode(std::wstring_view(L"C:\\NDI")));
-    EXPECT_FALSE(is_valid_unicode(std::wstring(1, static_cast<wchar_t>(0xDC00))));
-    EXPECT_FALSE(is_valid_unicode(std::wstring(1, static_cast<wchar_t>(0xD800))));
-}
-
-TEST(NdiUnicode, Utf16Validity)
-{
-    const std::pair<std::u16string_view, bool> cases[] = {
-        { u"", true },
-        { u"C:\\NDI", true },
-        { u"\u00ef", true },
-        { u"\U0001F600", true }, // a lead/trail pair
-        { u"a\xD800", false }, // lead at the end
-        { u"\xD800" u"a", false }, // lead without its trail
-        { u"\xDC00\xD800", false }, // trail before lead
-        { u"\xD800\xD800\xDC00", false },
-    };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(is_valid_utf16(text), valid) << ::testing::PrintToString(std::u16string(text));
-}
-
 // ---- Reading a variable through the Windows-style call ----
 
 // A variable as GetEnvironmentVariableW reports it: 0 with "not found" when
