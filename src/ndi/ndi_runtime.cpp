@@ -26,10 +26,10 @@ bool ends_in_separator(const NativeString& folder)
 NativeString join_folder(NativeString folder)
 {
     if (folder.empty())
-        return kNdiLibraryName;
+        return ndi_library_name;
     if (!ends_in_separator(folder))
         folder.push_back(std::filesystem::path::preferred_separator);
-    return folder + kNdiLibraryName;
+    return folder + ndi_library_name;
 }
 
 } // namespace
@@ -37,12 +37,12 @@ NativeString join_folder(NativeString folder)
 std::vector<NativeString> ndi_runtime_candidates(const EnvironmentGetter& get_environment)
 {
     std::vector<NativeString> candidates;
-    for (std::string_view variable : kNdiFolderVariables) {
+    for (std::string_view variable : ndi_folder_variables) {
         std::optional<NativeString> value = get_environment(variable);
         if (value && text::is_valid_unicode(*value))
             candidates.push_back(join_folder(std::move(*value)));
     }
-    candidates.push_back(kNdiLibraryName);
+    candidates.push_back(ndi_library_name);
     return candidates;
 }
 
@@ -87,12 +87,12 @@ std::optional<NdiRuntime> load_ndi_runtime(std::span<const NativeString> candida
         if (!library)
             continue;
         // Every early `continue` below frees the rejected library.
-        auto* initialize = library->function<NdiInitializeFn>(kInitializeSymbol);
+        auto* initialize = library->function<NdiInitializeFn>(initialize_symbol);
         if (initialize == nullptr || !initialize())
             continue;
-        auto* send_create = library->function<NdiSendCreateFn>(kSendCreateSymbol);
-        auto* send_destroy = library->function<NdiSendDestroyFn>(kSendDestroySymbol);
-        auto* send_video = library->function<NdiSendVideoV2Fn>(kSendVideoSymbol);
+        auto* send_create = library->function<NdiSendCreateFn>(send_create_symbol);
+        auto* send_destroy = library->function<NdiSendDestroyFn>(send_destroy_symbol);
+        auto* send_video = library->function<NdiSendVideoV2Fn>(send_video_symbol);
         if (send_create == nullptr || send_destroy == nullptr || send_video == nullptr)
             continue;
         return NdiRuntime { send_create, send_destroy, send_video, std::move(*library) };

@@ -26,13 +26,13 @@ struct NdiRuntime {
 
 // The runtime's file name on this platform.
 #ifdef _WIN32
-inline const NativeString kNdiLibraryName = L"Processing.NDI.Lib.x64.dll";
+inline const NativeString ndi_library_name = L"Processing.NDI.Lib.x64.dll";
 #else
-inline const NativeString kNdiLibraryName = "libndi.so.6";
+inline const NativeString ndi_library_name = "libndi.so.6";
 #endif
 
 // The variables naming the runtime's folder, in the order they are tried.
-inline constexpr std::string_view kNdiFolderVariables[] = {
+inline constexpr std::string_view ndi_folder_variables[] = {
     "NDILIB_REDIST_FOLDER",
     "NDI_RUNTIME_DIR_V6",
     "NDI_RUNTIME_DIR_V5",

@@ -18,9 +18,9 @@
 
 namespace fake_ndi {
 
-inline const std::string kGoodFolder = FAKE_NDI_DIR_GOOD;
-inline const std::string kInitFailsFolder = FAKE_NDI_DIR_INIT_FAILS;
-inline const std::string kNoSendFolder = FAKE_NDI_DIR_NO_SEND;
+inline const std::string good_folder = FAKE_NDI_DIR_GOOD;
+inline const std::string init_fails_folder = FAKE_NDI_DIR_INIT_FAILS;
+inline const std::string no_send_folder = FAKE_NDI_DIR_NO_SEND;
 
 // A command's reply as the page would see it: "null" or the error text.
 inline std::string reply_text(const std::expected<void, std::string>& reply)

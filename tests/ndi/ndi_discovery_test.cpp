@@ -142,13 +142,13 @@ std::optional<std::string> folder_value(Folder folder)
         return path;
     }
     case Folder::Good:
-        return fake_ndi::kGoodFolder;
+        return fake_ndi::good_folder;
     case Folder::GoodWithSlash:
-        return fake_ndi::kGoodFolder + "/";
+        return fake_ndi::good_folder + "/";
     case Folder::InitFails:
-        return fake_ndi::kInitFailsFolder;
+        return fake_ndi::init_fails_folder;
     case Folder::NoSend:
-        return fake_ndi::kNoSendFolder;
+        return fake_ndi::no_send_folder;
     }
     return std::nullopt;
 }
@@ -210,7 +210,7 @@ TEST_P(Discovery, LoadsFirstUsableCandidateAndFreesTheRest)
 
     EXPECT_EQ(ndi_status(), c.status);
     EXPECT_EQ(fake_ndi::read_lines(trail), c.initialised);
-    for (const std::string& folder : { fake_ndi::kGoodFolder, fake_ndi::kInitFailsFolder, fake_ndi::kNoSendFolder })
+    for (const std::string& folder : { fake_ndi::good_folder, fake_ndi::init_fails_folder, fake_ndi::no_send_folder })
         EXPECT_EQ(fake_ndi::is_loaded(fake_ndi::library_in(folder)), c.loaded_folder == folder) << folder;
     // The slot is filled once: asking again neither searches nor initialises.
     EXPECT_EQ(ndi_status(), c.status);
@@ -222,15 +222,15 @@ INSTANTIATE_TEST_SUITE_P(Ndi, Discovery,
     ::testing::Values(
         DiscoveryCase { "nothing_anywhere", F::Unset, F::Unset, F::Unset, false, "missing", {}, std::nullopt },
         DiscoveryCase { "folder_without_library_then_v6", F::NoLibrary, F::Good, F::Unset, false, "ok", { "good" },
-            fake_ndi::kGoodFolder },
+            fake_ndi::good_folder },
         DiscoveryCase { "garbage_file_then_v6", F::Garbage, F::Good, F::Unset, false, "ok", { "good" },
-            fake_ndi::kGoodFolder },
+            fake_ndi::good_folder },
         DiscoveryCase { "initialise_false_then_v6", F::InitFails, F::Good, F::Unset, false, "ok",
-            { "init_fails", "good" }, fake_ndi::kGoodFolder },
+            { "init_fails", "good" }, fake_ndi::good_folder },
         DiscoveryCase { "missing_entry_point_then_v5", F::NoSend, F::Unset, F::Good, false, "ok",
-            { "no_send", "good" }, fake_ndi::kGoodFolder },
+            { "no_send", "good" }, fake_ndi::good_folder },
         DiscoveryCase { "first_usable_wins", F::GoodWithSlash, F::InitFails, F::Unset, false, "ok", { "good" },
-            fake_ndi::kGoodFolder },
+            fake_ndi::good_folder },
         DiscoveryCase { "runtime_refuses_initialise", F::Unset, F::Good, F::Unset, true, "missing", { "good" },
             std::nullopt },
         DiscoveryCase { "empty_value_not_found_on_search_path", F::EmptyValue, F::Unset, F::Unset, false, "missing",
@@ -245,7 +245,7 @@ TEST_F(NdiDiscovery, AbsentRuntimeIsNotSearchedAgain)
     ASSERT_EQ(ndi_status(), "missing");
 
     // A runtime appearing later is not picked up until the program restarts.
-    fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::kGoodFolder);
+    fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::good_folder);
     const std::byte pixels[32] {};
     EXPECT_EQ(reply_text(ndi_start("out-1", "BARSMITH - OUTPUT 1", 4, 2, 30, 1)), "NDI runtime not available");
     EXPECT_EQ(reply_text(ndi_frame("out-1", pixels)), "NDI runtime not available");
@@ -255,7 +255,7 @@ TEST_F(NdiDiscovery, AbsentRuntimeIsNotSearchedAgain)
     ndi_stop("out-1");
     EXPECT_EQ(ndi_status(), "missing");
     EXPECT_TRUE(fake_ndi::read_lines(trail).empty());
-    EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::kGoodFolder)));
+    EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::good_folder)));
 }
 
 TEST_F(NdiDiscovery, ConcurrentFirstCallersShareOneLoad)
@@ -279,7 +279,7 @@ TEST_F(NdiDiscovery, StopOfAnUnknownIdLeavesTheRuntimeUntried)
     const std::string trail = prepare_environment(F::Unset, F::Good, F::Unset);
     ndi_stop("out-1");
     EXPECT_TRUE(fake_ndi::read_lines(trail).empty());
-    EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::kGoodFolder)));
+    EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::good_folder)));
     EXPECT_EQ(ndi_status(), "ok");
     EXPECT_EQ(fake_ndi::read_lines(trail), std::vector<std::string> { "good" });
 }
