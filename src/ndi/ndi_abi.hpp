@@ -33,7 +33,7 @@ struct NdiVideoFrameV2 {
 };
 
 // The four characters R, G, B, A in memory order, whatever the byte order.
-inline constexpr std::uint32_t fourcc_rgba = std::bit_cast<std::uint32_t>(std::array<char, 4>{'R', 'G', 'B', 'A'});
+inline constexpr std::uint32_t fourcc_rgba = std::bit_cast<std::uint32_t>(std::array<char, 4> { 'R', 'G', 'B', 'A' });
 inline constexpr std::int32_t frame_format_progressive = 1;
 // The runtime synthesises the timecode when given the largest signed value.
 inline constexpr std::int64_t timecode_synthesize = INT64_MAX;

@@ -7,7 +7,7 @@
 #include <string>
 
 #ifdef _WIN32
-#include "win32.hpp"
+#    include "win32.hpp"
 #endif
 
 namespace barsmith::ndi {

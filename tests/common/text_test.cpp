@@ -33,15 +33,15 @@ TEST(TextUnicode, Utf8Validity)
     const std::pair<std::string_view, bool> cases[] = {
         { "", true },
         { "/opt/ndi", true },
-        { "\xc3\xaf", true }, // ï
-        { "\xe2\x82\xac", true }, // €
+        { "\xc3\xaf", true },         // ï
+        { "\xe2\x82\xac", true },     // €
         { "\xf0\x9f\x98\x80", true }, // U+1F600
         { "\xff", false },
         { "\x80", false }, // lone continuation byte
         { "\xc3", false }, // truncated sequence
         { "\xe2\x82", false },
-        { "\xc0\xaf", false }, // overlong '/'
-        { "\xed\xa0\x80", false }, // surrogate U+D800
+        { "\xc0\xaf", false },         // overlong '/'
+        { "\xed\xa0\x80", false },     // surrogate U+D800
         { "\xf4\x90\x80\x80", false }, // past U+10FFFF
     };
     for (const auto& [text, valid] : cases)
@@ -61,8 +61,8 @@ TEST(TextUnicode, Utf16Validity)
         { u"", true },
         { u"C:\\NDI", true },
         { u"\u00ef", true },
-        { u"\U0001F600", true }, // a lead/trail pair
-        { u"a\xD800", false }, // lead at the end
+        { u"\U0001F600", true },    // a lead/trail pair
+        { u"a\xD800", false },      // lead at the end
         { u"\xD800\u0061", false }, // lead without its trail (U+0061 is a)
         { u"\xDC00\xD800", false }, // trail before lead
         { u"\xD800\xD800\xDC00", false },

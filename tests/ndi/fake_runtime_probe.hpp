@@ -80,7 +80,7 @@ public:
         return Probe(handle);
     }
 
-    Probe(Probe&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    Probe(Probe&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) { }
     Probe& operator=(Probe&& other) noexcept
     {
         std::swap(m_handle, other.m_handle);
@@ -113,7 +113,7 @@ public:
     void set_recording(bool on) const { symbol<FakeNdiSetFlagFn>("fake_ndi_set_recording")(on); }
 
 private:
-    explicit Probe(void* handle) : m_handle(handle) {}
+    explicit Probe(void* handle) : m_handle(handle) { }
 
     template <typename Fn>
     Fn* symbol(const char* name) const

@@ -113,7 +113,16 @@ TEST(NdiWideEnvironment, EmptyIsNotUnsetAndLongValuesAreReadWhole)
 
 // ---- Discovery through the first command ----
 
-enum class Folder { Unset, EmptyValue, NoLibrary, Garbage, Good, GoodWithSlash, InitFails, NoSend };
+enum class Folder {
+    Unset,
+    EmptyValue,
+    NoLibrary,
+    Garbage,
+    Good,
+    GoodWithSlash,
+    InitFails,
+    NoSend,
+};
 
 fs::path scratch_root()
 {

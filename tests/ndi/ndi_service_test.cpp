@@ -231,7 +231,7 @@ TEST_F(NdiService, NulInNameReportsItsByteIndexAndLeavesNoSender)
         { "abc\0def"sv, "3" },
         { "\0"sv, "0" },
         { "\xc3\xa9\0x"sv, "2" }, // counted in UTF-8 bytes
-        { "ab\0c\0"sv, "2" }, // the first one
+        { "ab\0c\0"sv, "2" },     // the first one
     };
     for (const auto& [name, position] : cases) {
         ASSERT_EQ(reply_text(ndi_start("out-1", "A", 1, 1, 30, 1)), "null");
