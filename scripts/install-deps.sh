@@ -9,7 +9,7 @@ packages=(
   gstreamer1.0-plugins-bad
   fonts-liberation fonts-dejavu-core
   libgtest-dev libgmock-dev nlohmann-json3-dev
-  clang clang-format
+  clang-format clang-16 libclang-rt-16-dev
   nodejs npm
   xvfb xauth xdotool x11-utils webkit2gtk-driver chromium ffmpeg unzip python3
 )
