@@ -8,7 +8,8 @@ packages=(
   libwebkit2gtk-4.1-dev libbrotli-dev brotli
   gstreamer1.0-plugins-bad
   fonts-liberation fonts-dejavu-core
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev nlohmann-json3-dev
+  clang-format clang-16 libclang-rt-16-dev
   nodejs npm
   xvfb xauth xdotool x11-utils webkit2gtk-driver chromium ffmpeg unzip python3
   desktop-file-utils appstream

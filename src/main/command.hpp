@@ -42,8 +42,11 @@ struct CommandEnv {
     std::function<std::filesystem::path()> temp_dir;
 };
 
-// The value of header `name` when present and made only of visible ASCII
-// (32..126) and tabs; std::nullopt otherwise.
+// The value of header `name` as the page sent it; std::nullopt when absent.
+std::optional<std::string_view> request_header(const CommandRequest&, std::string_view name);
+
+// The value of header `name` when present and header text
+// (text::is_header_text); std::nullopt otherwise.
 std::optional<std::string_view> visible_ascii_header(const CommandRequest&, std::string_view name);
 
 // The raw body, or std::nullopt when the payload is named arguments.

@@ -1,6 +1,7 @@
 #include "dispatch.hpp"
 
 #include "commands.hpp"
+#include "common/text.hpp"
 #include "ndi_service.hpp"
 
 #include <array>
@@ -18,7 +19,7 @@ std::string argument_error(std::string_view command, std::string_view key, std::
 const json::Value* named_argument(const CommandRequest& request, std::string_view key)
 {
     auto const* args = std::get_if<json::Value>(&request.payload);
-    return args ? args->find(key) : nullptr;
+    return args ? json::member(*args, key) : nullptr;
 }
 
 std::expected<std::string_view, std::string> text_argument(const CommandRequest& request, std::string_view key)
@@ -28,7 +29,7 @@ std::expected<std::string_view, std::string> text_argument(const CommandRequest&
         return std::unexpected(argument_error(request.command, key, "missing"));
     if (!value->is_string())
         return std::unexpected(argument_error(request.command, key, "expected text"));
-    return std::string_view(value->as_string());
+    return std::string_view(value->get_ref<const std::string&>());
 }
 
 std::expected<std::uint32_t, std::string> u32_argument(const CommandRequest& request, std::string_view key)
@@ -37,7 +38,7 @@ std::expected<std::uint32_t, std::string> u32_argument(const CommandRequest& req
     if (!value)
         return std::unexpected(argument_error(request.command, key, "missing"));
     if (value->is_number()) {
-        double d = value->as_number();
+        auto d = value->get<double>();
         if (d >= 0 && d <= 4294967295.0 && std::trunc(d) == d)
             return static_cast<std::uint32_t>(d);
     }
@@ -90,7 +91,8 @@ Reply run_ndi_start(const CommandRequest& request, CommandEnv&)
 
 Reply run_ndi_frame(const CommandRequest& request, CommandEnv&)
 {
-    auto sent = ndi::ndi_frame(visible_ascii_header(request, "id"), raw_body(request));
+    // The service applies the header-text rule to the id itself.
+    auto sent = ndi::ndi_frame(request_header(request, "id"), raw_body(request));
     if (!sent)
         return std::unexpected(sent.error());
     return json::Value(nullptr);
@@ -132,17 +134,20 @@ int hex_value(char c)
 
 }
 
-std::optional<std::string_view> visible_ascii_header(const CommandRequest& request, std::string_view name)
+std::optional<std::string_view> request_header(const CommandRequest& request, std::string_view name)
 {
     auto it = request.headers.find(name);
     if (it == request.headers.end())
         return std::nullopt;
-    for (char c : it->second) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte != '\t' && (byte < 32 || byte > 126))
-            return std::nullopt;
-    }
     return std::string_view(it->second);
+}
+
+std::optional<std::string_view> visible_ascii_header(const CommandRequest& request, std::string_view name)
+{
+    auto value = request_header(request, name);
+    if (!value || !text::is_header_text(*value))
+        return std::nullopt;
+    return value;
 }
 
 std::optional<std::span<const std::byte>> raw_body(const CommandRequest& request)
@@ -182,7 +187,9 @@ std::expected<std::string, std::string> percent_decode(std::string_view text)
     return out;
 }
 
-BridgeReply handle_bridge_call(const BridgeCall& call, CommandEnv& env)
+namespace {
+
+BridgeReply decode_and_dispatch(const BridgeCall& call, CommandEnv& env)
 {
     auto fail = [](std::string text) { return BridgeReply { false, std::move(text) }; };
 
@@ -199,7 +206,7 @@ BridgeReply handle_bridge_call(const BridgeCall& call, CommandEnv& env)
         auto headers = json::parse(*headers_text);
         if (!headers || !headers->is_object())
             return fail("malformed request headers");
-        for (auto const& [key, value] : headers->as_object()) {
+        for (auto const& [key, value] : headers->get_ref<const json::Object&>()) {
             // A header whose value is not text counts as absent.
             if (!value.is_string())
                 continue;
@@ -208,7 +215,7 @@ BridgeReply handle_bridge_call(const BridgeCall& call, CommandEnv& env)
                 if (c >= 'A' && c <= 'Z')
                     c = static_cast<char>(c - 'A' + 'a');
             }
-            request.headers.insert_or_assign(std::move(lower), value.as_string());
+            request.headers.insert_or_assign(std::move(lower), value.get<std::string>());
         }
     }
 
@@ -217,7 +224,7 @@ BridgeReply handle_bridge_call(const BridgeCall& call, CommandEnv& env)
     } else {
         std::string_view text(reinterpret_cast<const char*>(call.body.data()), call.body.size());
         if (text.empty()) {
-            request.payload = json::Value(json::Object {});
+            request.payload = json::Value::object();
         } else {
             auto args = json::parse(text);
             if (!args)
@@ -230,6 +237,20 @@ BridgeReply handle_bridge_call(const BridgeCall& call, CommandEnv& env)
     if (!reply)
         return fail(std::move(reply.error()));
     return BridgeReply { true, json::encode(*reply) };
+}
+
+}
+
+BridgeReply handle_bridge_call(const BridgeCall& call, CommandEnv& env)
+{
+    // The one place where the JSON library's exceptions stop: parsing reports
+    // errors as values, but a wrongly typed access or a reply that cannot be
+    // encoded throws, and the page must hear that as an error text.
+    try {
+        return decode_and_dispatch(call, env);
+    } catch (const nlohmann::json::exception& error) {
+        return BridgeReply { false, std::string("JSON error: ") + error.what() };
+    }
 }
 
 }

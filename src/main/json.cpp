@@ -1,423 +1,151 @@
 #include "json.hpp"
 
-#include <charconv>
 #include <cmath>
-#include <cstdio>
+#include <cstdint>
+#include <vector>
 
 namespace barsmith::json {
 
-const Value* Value::find(std::string_view key) const
-{
-    if (!is_object())
-        return nullptr;
-    auto const& object = as_object();
-    auto it = object.find(key);
-    return it == object.end() ? nullptr : &it->second;
-}
-
 namespace {
 
-constexpr int max_depth = 256;
+// nlohmann/json parses without recursion, but copying, comparing and
+// encoding a value recurse: deeper input is refused up front.
+constexpr std::size_t max_depth = 256;
 
-class Parser {
+// JavaScript has one number type, so 1e3 and 1000 are the same value; a
+// whole number stays an integer however the page wrote it.
+Value number_value(double number)
+{
+    if (std::trunc(number) == number) {
+        if (number >= 0 && number < 18446744073709551616.0)
+            return Value(static_cast<std::uint64_t>(number));
+        if (number < 0 && number >= -9223372036854775808.0)
+            return Value(static_cast<std::int64_t>(number));
+    }
+    return Value(number);
+}
+
+// The reason in nlohmann/json's message, without its prefix, location or
+// echo of the input: "[json.exception.parse_error.101] parse error at line 1,
+// column 8: syntax error while parsing value - unexpected end of input;
+// expected '[', '{', or a literal" gives "unexpected end of input".
+std::string reason(const nlohmann::json::exception& error)
+{
+    if (dynamic_cast<const nlohmann::json::out_of_range*>(&error))
+        return "number out of range";
+    std::string_view what = error.what();
+    if (auto dash = what.find(" - "); dash != std::string_view::npos)
+        what.remove_prefix(dash + 3);
+    else if (auto bracket = what.find("] "); bracket != std::string_view::npos)
+        what.remove_prefix(bracket + 2);
+    return std::string(what.substr(0, what.find("; ")));
+}
+
+// Builds the value from the parser's events, so that a syntax error comes
+// back as a value rather than an exception and nesting can be bounded.
+class Builder final : public nlohmann::json_sax<Value> {
 public:
-    explicit Parser(std::string_view text) : m_text(text) { }
+    Value take() { return std::move(m_root); }
+    const std::string& error() const { return m_error; }
 
-    std::expected<Value, std::string> parse_document()
+    bool null() override { return add(nullptr); }
+    bool boolean(bool value) override { return add(value); }
+    bool number_integer(number_integer_t value) override { return add(value); }
+    bool number_unsigned(number_unsigned_t value) override { return add(value); }
+    bool number_float(number_float_t value, const string_t&) override { return add(number_value(value)); }
+    bool string(string_t& value) override { return add(std::move(value)); }
+    bool binary(binary_t&) override { return false; } // JSON text has none
+    bool start_object(std::size_t) override { return open(Value::object()); }
+    bool key(string_t& key) override
     {
-        auto value = parse_value(0);
-        if (!value)
-            return value;
-        skip_space();
-        if (m_pos != m_text.size())
-            return fail("trailing characters");
-        return value;
+        m_key = std::move(key);
+        return true;
+    }
+    bool end_object() override { return close(); }
+    bool start_array(std::size_t) override { return open(Value::array()); }
+    bool end_array() override { return close(); }
+
+    bool parse_error(std::size_t position, const std::string&, const nlohmann::json::exception& error) override
+    {
+        // `position` counts the bytes read, so the offending one is at position - 1.
+        m_error = reason(error) + " at byte " + std::to_string(position > 0 ? position - 1 : 0);
+        return false;
     }
 
 private:
-    std::unexpected<std::string> fail(std::string_view what) const
+    Value* place(Value value)
     {
-        return std::unexpected(std::string(what) + " at byte " + std::to_string(m_pos));
-    }
-
-    void skip_space()
-    {
-        while (m_pos < m_text.size()) {
-            char c = m_text[m_pos];
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r')
-                break;
-            ++m_pos;
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return &m_root;
         }
+        Value& parent = *m_open.back();
+        if (parent.is_array()) {
+            parent.push_back(std::move(value));
+            return &parent.back();
+        }
+        // Later duplicates win, as in JavaScript.
+        Value& slot = parent[m_key];
+        slot = std::move(value);
+        return &slot;
     }
 
-    bool consume_literal(std::string_view literal)
+    bool add(Value value)
     {
-        if (m_text.substr(m_pos, literal.size()) != literal)
-            return false;
-        m_pos += literal.size();
+        place(std::move(value));
         return true;
     }
 
-    std::expected<Value, std::string> parse_value(int depth)
+    bool open(Value container)
     {
-        if (depth > max_depth)
-            return fail("nesting too deep");
-        skip_space();
-        if (m_pos >= m_text.size())
-            return fail("unexpected end of input");
-        char c = m_text[m_pos];
-        switch (c) {
-        case '{':
-            return parse_object(depth);
-        case '[':
-            return parse_array(depth);
-        case '"': {
-            auto s = parse_string();
-            if (!s)
-                return std::unexpected(s.error());
-            return Value(std::move(*s));
+        if (m_open.size() == max_depth) {
+            m_error = "nesting deeper than " + std::to_string(max_depth) + " levels";
+            return false;
         }
-        case 't':
-            if (consume_literal("true"))
-                return Value(true);
-            return fail("invalid literal");
-        case 'f':
-            if (consume_literal("false"))
-                return Value(false);
-            return fail("invalid literal");
-        case 'n':
-            if (consume_literal("null"))
-                return Value(nullptr);
-            return fail("invalid literal");
-        default:
-            if (c == '-' || (c >= '0' && c <= '9'))
-                return parse_number();
-            return fail("unexpected character");
-        }
+        // The open container is the last member of its parent until it closes,
+        // so the pointer stays valid.
+        m_open.push_back(place(std::move(container)));
+        return true;
     }
 
-    std::expected<Value, std::string> parse_object(int depth)
+    bool close()
     {
-        ++m_pos;
-        Object object;
-        skip_space();
-        if (m_pos < m_text.size() && m_text[m_pos] == '}') {
-            ++m_pos;
-            return Value(std::move(object));
-        }
-        while (true) {
-            skip_space();
-            if (m_pos >= m_text.size() || m_text[m_pos] != '"')
-                return fail("expected object key");
-            auto key = parse_string();
-            if (!key)
-                return std::unexpected(key.error());
-            skip_space();
-            if (m_pos >= m_text.size() || m_text[m_pos] != ':')
-                return fail("expected ':'");
-            ++m_pos;
-            auto value = parse_value(depth + 1);
-            if (!value)
-                return value;
-            // Later duplicates win, as in JavaScript.
-            object.insert_or_assign(std::move(*key), std::move(*value));
-            skip_space();
-            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                ++m_pos;
-                continue;
-            }
-            if (m_pos < m_text.size() && m_text[m_pos] == '}') {
-                ++m_pos;
-                return Value(std::move(object));
-            }
-            return fail("expected ',' or '}'");
-        }
+        m_open.pop_back();
+        return true;
     }
 
-    std::expected<Value, std::string> parse_array(int depth)
-    {
-        ++m_pos;
-        Array array;
-        skip_space();
-        if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-            ++m_pos;
-            return Value(std::move(array));
-        }
-        while (true) {
-            auto value = parse_value(depth + 1);
-            if (!value)
-                return value;
-            array.push_back(std::move(*value));
-            skip_space();
-            if (m_pos < m_text.size() && m_text[m_pos] == ',') {
-                ++m_pos;
-                continue;
-            }
-            if (m_pos < m_text.size() && m_text[m_pos] == ']') {
-                ++m_pos;
-                return Value(std::move(array));
-            }
-            return fail("expected ',' or ']'");
-        }
-    }
-
-    std::expected<Value, std::string> parse_number()
-    {
-        size_t start = m_pos;
-        auto digits = [&] {
-            size_t from = m_pos;
-            while (m_pos < m_text.size() && m_text[m_pos] >= '0' && m_text[m_pos] <= '9')
-                ++m_pos;
-            return m_pos - from;
-        };
-        if (m_text[m_pos] == '-')
-            ++m_pos;
-        if (m_pos < m_text.size() && m_text[m_pos] == '0') {
-            ++m_pos;
-        } else if (digits() == 0) {
-            return fail("invalid number");
-        }
-        if (m_pos < m_text.size() && m_text[m_pos] == '.') {
-            ++m_pos;
-            if (digits() == 0)
-                return fail("invalid number");
-        }
-        if (m_pos < m_text.size() && (m_text[m_pos] == 'e' || m_text[m_pos] == 'E')) {
-            ++m_pos;
-            if (m_pos < m_text.size() && (m_text[m_pos] == '+' || m_text[m_pos] == '-'))
-                ++m_pos;
-            if (digits() == 0)
-                return fail("invalid number");
-        }
-        double value = 0;
-        auto [ptr, ec] = std::from_chars(m_text.data() + start, m_text.data() + m_pos, value);
-        if (ec == std::errc::result_out_of_range)
-            return fail("number out of range");
-        if (ec != std::errc() || ptr != m_text.data() + m_pos)
-            return fail("invalid number");
-        return Value(value);
-    }
-
-    std::expected<unsigned, std::string> parse_hex4()
-    {
-        if (m_pos + 4 > m_text.size())
-            return fail("truncated \\u escape");
-        unsigned code = 0;
-        for (int i = 0; i < 4; ++i) {
-            char c = m_text[m_pos++];
-            code <<= 4;
-            if (c >= '0' && c <= '9')
-                code |= static_cast<unsigned>(c - '0');
-            else if (c >= 'a' && c <= 'f')
-                code |= static_cast<unsigned>(c - 'a' + 10);
-            else if (c >= 'A' && c <= 'F')
-                code |= static_cast<unsigned>(c - 'A' + 10);
-            else
-                return fail("invalid \\u escape");
-        }
-        return code;
-    }
-
-    static void append_utf8(std::string& out, unsigned cp)
-    {
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | (cp >> 6));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else if (cp < 0x10000) {
-            out += static_cast<char>(0xE0 | (cp >> 12));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xF0 | (cp >> 18));
-            out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-            out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
-
-    // Length of the valid UTF-8 sequence starting at m_pos, or 0.
-    size_t utf8_sequence_length() const
-    {
-        auto byte = [&](size_t i) { return static_cast<unsigned char>(m_text[m_pos + i]); };
-        unsigned char lead = byte(0);
-        size_t length = 0;
-        unsigned cp = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            cp = lead & 0x1F;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            cp = lead & 0x0F;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            cp = lead & 0x07;
-        } else {
-            return 0;
-        }
-        if (m_pos + length > m_text.size())
-            return 0;
-        for (size_t i = 1; i < length; ++i) {
-            if ((byte(i) & 0xC0) != 0x80)
-                return 0;
-            cp = (cp << 6) | (byte(i) & 0x3F);
-        }
-        bool overlong = (length == 3 && cp < 0x800) || (length == 4 && cp < 0x10000);
-        bool surrogate = cp >= 0xD800 && cp <= 0xDFFF;
-        if (overlong || surrogate || cp > 0x10FFFF)
-            return 0;
-        return length;
-    }
-
-    std::expected<std::string, std::string> parse_string()
-    {
-        ++m_pos;
-        std::string out;
-        while (true) {
-            if (m_pos >= m_text.size())
-                return fail("unterminated string");
-            unsigned char c = static_cast<unsigned char>(m_text[m_pos]);
-            if (c == '"') {
-                ++m_pos;
-                return out;
-            }
-            if (c < 0x20)
-                return fail("control character in string");
-            if (c >= 0x80) {
-                size_t length = utf8_sequence_length();
-                if (length == 0)
-                    return fail("invalid UTF-8 in string");
-                out.append(m_text.substr(m_pos, length));
-                m_pos += length;
-                continue;
-            }
-            if (c != '\\') {
-                out += static_cast<char>(c);
-                ++m_pos;
-                continue;
-            }
-            ++m_pos;
-            if (m_pos >= m_text.size())
-                return fail("unterminated escape");
-            char e = m_text[m_pos++];
-            switch (e) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': {
-                auto unit = parse_hex4();
-                if (!unit)
-                    return std::unexpected(unit.error());
-                unsigned cp = *unit;
-                if (cp >= 0xDC00 && cp <= 0xDFFF)
-                    return fail("unpaired surrogate");
-                if (cp >= 0xD800 && cp <= 0xDBFF) {
-                    if (!consume_literal("\\u"))
-                        return fail("unpaired surrogate");
-                    auto low = parse_hex4();
-                    if (!low)
-                        return std::unexpected(low.error());
-                    if (*low < 0xDC00 || *low > 0xDFFF)
-                        return fail("unpaired surrogate");
-                    cp = 0x10000 + ((cp - 0xD800) << 10) + (*low - 0xDC00);
-                }
-                append_utf8(out, cp);
-                break;
-            }
-            default:
-                return fail("invalid escape");
-            }
-        }
-    }
-
-    std::string_view m_text;
-    size_t m_pos { 0 };
+    Value m_root;
+    std::vector<Value*> m_open;
+    std::string m_key;
+    std::string m_error;
 };
-
-void encode_string(std::string& out, std::string_view s)
-{
-    out += '"';
-    for (char ch : s) {
-        unsigned char c = static_cast<unsigned char>(ch);
-        switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
-        default:
-            if (c < 0x20) {
-                char buffer[8];
-                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-                out += buffer;
-            } else {
-                out += ch;
-            }
-        }
-    }
-    out += '"';
-}
-
-void encode_into(std::string& out, const Value& value)
-{
-    if (value.is_null()) {
-        out += "null";
-    } else if (value.is_bool()) {
-        out += value.as_bool() ? "true" : "false";
-    } else if (value.is_number()) {
-        double d = value.as_number();
-        if (!std::isfinite(d)) {
-            out += "null"; // as JSON.stringify does
-        } else {
-            char buffer[32];
-            auto [ptr, ec] = std::to_chars(buffer, buffer + sizeof buffer, d);
-            out.append(buffer, ptr);
-        }
-    } else if (value.is_string()) {
-        encode_string(out, value.as_string());
-    } else if (value.is_array()) {
-        out += '[';
-        bool first = true;
-        for (auto const& item : value.as_array()) {
-            if (!first)
-                out += ',';
-            first = false;
-            encode_into(out, item);
-        }
-        out += ']';
-    } else {
-        out += '{';
-        bool first = true;
-        for (auto const& [key, item] : value.as_object()) {
-            if (!first)
-                out += ',';
-            first = false;
-            encode_string(out, key);
-            out += ':';
-            encode_into(out, item);
-        }
-        out += '}';
-    }
-}
 
 }
 
 std::expected<Value, std::string> parse(std::string_view text)
 {
-    return Parser(text).parse_document();
+    // The library takes a NUL byte for the end of the input and would accept
+    // whatever follows it; JSON text never holds a raw NUL.
+    if (auto nul = text.find('\0'); nul != std::string_view::npos)
+        return std::unexpected("unexpected NUL byte at byte " + std::to_string(nul));
+    Builder builder;
+    if (!Value::sax_parse(text.begin(), text.end(), &builder))
+        return std::unexpected(builder.error());
+    return builder.take();
 }
 
 std::string encode(const Value& value)
 {
-    std::string out;
-    encode_into(out, value);
-    return out;
+    return value.dump();
+}
+
+const Value* member(const Value& value, std::string_view key)
+{
+    if (!value.is_object())
+        return nullptr;
+    auto const& object = value.get_ref<const Object&>();
+    auto it = object.find(key);
+    return it == object.end() ? nullptr : &it->second;
 }
 
 }

@@ -20,7 +20,7 @@ public:
     // reason is not kept.
     static std::optional<DynamicLibrary> open(const NativeString& path) noexcept;
 
-    DynamicLibrary(DynamicLibrary&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    DynamicLibrary(DynamicLibrary&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) { }
     DynamicLibrary& operator=(DynamicLibrary&& other) noexcept
     {
         if (this != &other) {
@@ -42,7 +42,7 @@ public:
     }
 
 private:
-    explicit DynamicLibrary(void* handle) noexcept : m_handle(handle) {}
+    explicit DynamicLibrary(void* handle) noexcept : m_handle(handle) { }
     void* raw_symbol(const char* name) const noexcept;
     void close() noexcept;
 

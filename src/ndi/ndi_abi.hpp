@@ -33,20 +33,20 @@ struct NdiVideoFrameV2 {
 };
 
 // The four characters R, G, B, A in memory order, whatever the byte order.
-inline constexpr std::uint32_t kFourccRgba = std::bit_cast<std::uint32_t>(std::array<char, 4>{'R', 'G', 'B', 'A'});
-inline constexpr std::int32_t kFrameFormatProgressive = 1;
+inline constexpr std::uint32_t fourcc_rgba = std::bit_cast<std::uint32_t>(std::array<char, 4> { 'R', 'G', 'B', 'A' });
+inline constexpr std::int32_t frame_format_progressive = 1;
 // The runtime synthesises the timecode when given the largest signed value.
-inline constexpr std::int64_t kTimecodeSynthesize = INT64_MAX;
+inline constexpr std::int64_t timecode_synthesize = INT64_MAX;
 
 using NdiInitializeFn = bool();
 using NdiSendCreateFn = void*(const NdiSendCreateDescriptor*);
 using NdiSendDestroyFn = void(void*);
 using NdiSendVideoV2Fn = void(void*, const NdiVideoFrameV2*);
 
-inline constexpr const char* kInitializeSymbol = "NDIlib_initialize";
-inline constexpr const char* kSendCreateSymbol = "NDIlib_send_create";
-inline constexpr const char* kSendDestroySymbol = "NDIlib_send_destroy";
-inline constexpr const char* kSendVideoSymbol = "NDIlib_send_send_video_v2";
+inline constexpr const char* initialize_symbol = "NDIlib_initialize";
+inline constexpr const char* send_create_symbol = "NDIlib_send_create";
+inline constexpr const char* send_destroy_symbol = "NDIlib_send_destroy";
+inline constexpr const char* send_video_symbol = "NDIlib_send_send_video_v2";
 
 static_assert(sizeof(void*) == 8, "the NDI runtime is 64-bit only");
 static_assert(sizeof(bool) == 1 && sizeof(float) == 4);

@@ -26,13 +26,13 @@ struct NdiRuntime {
 
 // The runtime's file name on this platform.
 #ifdef _WIN32
-inline const NativeString kNdiLibraryName = L"Processing.NDI.Lib.x64.dll";
+inline const NativeString ndi_library_name = L"Processing.NDI.Lib.x64.dll";
 #else
-inline const NativeString kNdiLibraryName = "libndi.so.6";
+inline const NativeString ndi_library_name = "libndi.so.6";
 #endif
 
 // The variables naming the runtime's folder, in the order they are tried.
-inline constexpr std::string_view kNdiFolderVariables[] = {
+inline constexpr std::string_view ndi_folder_variables[] = {
     "NDILIB_REDIST_FOLDER",
     "NDI_RUNTIME_DIR_V6",
     "NDI_RUNTIME_DIR_V5",
@@ -40,11 +40,6 @@ inline constexpr std::string_view kNdiFolderVariables[] = {
 
 // Reads one environment variable: std::nullopt when it is not set.
 using EnvironmentGetter = std::function<std::optional<NativeString>(std::string_view name)>;
-
-bool is_valid_unicode(std::string_view utf8);
-// wchar_t text: UTF-16 on Windows, UTF-32 elsewhere.
-bool is_valid_unicode(std::wstring_view text);
-bool is_valid_utf16(std::u16string_view utf16);
 
 // The paths tried, in order: each set variable with a valid Unicode value
 // joined with the runtime's file name (an empty value gives the bare name),

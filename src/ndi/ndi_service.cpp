@@ -3,7 +3,8 @@
 #include "ndi_abi.hpp"
 #include "ndi_runtime.hpp"
 
-#include <algorithm>
+#include "common/text.hpp"
+
 #include <limits>
 #include <map>
 #include <mutex>
@@ -14,13 +15,13 @@ namespace barsmith::ndi {
 
 namespace {
 
-constexpr std::string_view kRuntimeMissing = "NDI runtime not available";
-constexpr std::string_view kNulInName = "nul byte found in provided data at position: ";
-constexpr std::string_view kCreateFailed = "NDI send create failed";
-constexpr std::string_view kMissingIdHeader = "missing id header";
-constexpr std::string_view kExpectedRawBody = "expected raw frame body";
-constexpr std::string_view kUnknownSender = "unknown NDI sender";
-constexpr std::string_view kShortFrame = "short frame";
+constexpr std::string_view runtime_missing = "NDI runtime not available";
+constexpr std::string_view nul_in_name = "nul byte found in provided data at position: ";
+constexpr std::string_view create_failed = "NDI send create failed";
+constexpr std::string_view missing_id_header = "missing id header";
+constexpr std::string_view expected_raw_body = "expected raw frame body";
+constexpr std::string_view unknown_sender = "unknown NDI sender";
+constexpr std::string_view short_frame = "short frame";
 
 struct NdiSender {
     void* instance;
@@ -49,11 +50,6 @@ SenderRegistry& registry()
 std::unexpected<std::string> failure(std::string_view text)
 {
     return std::unexpected(std::string(text));
-}
-
-bool is_header_text(std::string_view value)
-{
-    return std::ranges::all_of(value, [](char c) { return c == '\t' || (c >= 32 && c <= 126); });
 }
 
 // width × height × 4 in 64 bits; std::nullopt when even that overflows, as no
@@ -92,13 +88,13 @@ std::expected<void, std::string> ndi_start(std::string_view id, std::string_view
 {
     const NdiRuntime* runtime = ndi_runtime();
     if (runtime == nullptr)
-        return failure(kRuntimeMissing);
+        return failure(runtime_missing);
 
     // A start always replaces: the old instance is gone before the new one exists.
     stop_sender(id);
 
     if (const auto nul = name.find('\0'); nul != std::string_view::npos)
-        return failure(std::string(kNulInName) + std::to_string(nul));
+        return failure(std::string(nul_in_name) + std::to_string(nul));
 
     std::string key(id);
     const std::string source_name(name);
@@ -111,7 +107,7 @@ std::expected<void, std::string> ndi_start(std::string_view id, std::string_view
     // Creating a sender can take a while; it runs outside the registry lock.
     void* const instance = runtime->send_create(&descriptor);
     if (instance == nullptr)
-        return failure(kCreateFailed);
+        return failure(create_failed);
 
     const NdiSender sender { instance, width, height, fps_n, fps_d == 0 ? 1u : fps_d };
     SenderRegistry& reg = registry();
@@ -134,34 +130,34 @@ std::expected<void, std::string> ndi_start(std::string_view id, std::string_view
 std::expected<void, std::string> ndi_frame(std::optional<std::string_view> id,
     std::optional<std::span<const std::byte>> body)
 {
-    if (!id || !is_header_text(*id))
-        return failure(kMissingIdHeader);
+    if (!id || !text::is_header_text(*id))
+        return failure(missing_id_header);
     if (!body)
-        return failure(kExpectedRawBody);
+        return failure(expected_raw_body);
     const NdiRuntime* runtime = ndi_runtime();
     if (runtime == nullptr)
-        return failure(kRuntimeMissing);
+        return failure(runtime_missing);
 
     SenderRegistry& reg = registry();
     std::lock_guard lock(reg.mutex);
     const auto entry = reg.senders.find(*id);
     if (entry == reg.senders.end())
-        return failure(kUnknownSender);
+        return failure(unknown_sender);
     const NdiSender& sender = entry->second;
     const std::optional<std::uint64_t> needed = frame_byte_count(sender.width, sender.height);
     if (!needed || body->size() < *needed)
-        return failure(kShortFrame);
+        return failure(short_frame);
 
     // The pixels go to the runtime in place; it is done with them on return.
     const NdiVideoFrameV2 frame {
         .x_resolution = static_cast<std::int32_t>(sender.width),
         .y_resolution = static_cast<std::int32_t>(sender.height),
-        .fourcc = kFourccRgba,
+        .fourcc = fourcc_rgba,
         .frame_rate_n = static_cast<std::int32_t>(sender.fps_n),
         .frame_rate_d = static_cast<std::int32_t>(sender.fps_d),
         .picture_aspect_ratio = 0.0f,
-        .frame_format_type = kFrameFormatProgressive,
-        .timecode = kTimecodeSynthesize,
+        .frame_format_type = frame_format_progressive,
+        .timecode = timecode_synthesize,
         .data = reinterpret_cast<const std::uint8_t*>(body->data()),
         .line_stride_in_bytes = static_cast<std::int32_t>(sender.width * 4u),
         .metadata = nullptr,

@@ -25,9 +25,9 @@ std::expected<void, std::string> ndi_start(std::string_view id, std::string_view
 
 // Sends one RGBA frame of the sender registered under `id`, passing `body` to
 // the runtime in place.
-// id: std::nullopt when the header is absent or not visible ASCII (32..126) /
-// tab (the host's dispatch applies that rule); body: std::nullopt when the
-// payload was named JSON arguments.
+// id: the `id` request header as it arrived, std::nullopt when absent; a
+// value that is not header text (text::is_header_text) counts as absent.
+// body: std::nullopt when the payload was named JSON arguments.
 std::expected<void, std::string> ndi_frame(std::optional<std::string_view> id,
     std::optional<std::span<const std::byte>> body);
 

@@ -8,7 +8,7 @@
 
 namespace barsmith::shell {
 
-template<typename T>
+template <typename T>
 class GObjectPtr {
 public:
     GObjectPtr() = default;

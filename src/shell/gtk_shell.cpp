@@ -34,9 +34,9 @@ GObjectPtr<GdkPixbuf> load_png(std::span<const unsigned char> png)
 class GtkShell final : public Shell {
 public:
     GtkShell(AppContext context, ShellOptions options)
-        : m_context(std::move(context))
-        , m_options(options)
-        , m_scheme(m_context.assets)
+        : m_context(std::move(context)),
+          m_options(options),
+          m_scheme(m_context.assets)
     {
     }
 
@@ -64,7 +64,8 @@ private:
             return std::unexpected(std::string("cannot create the application"));
         g_signal_connect(m_app.get(), "activate", G_CALLBACK(+[](GtkApplication*, gpointer self) noexcept {
             static_cast<GtkShell*>(self)->activate();
-        }), this);
+        }),
+            this);
 
         // Our own options were read already; GApplication sees only the program name.
         char program[] = "barsmith";
@@ -105,7 +106,8 @@ private:
             g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
         webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
-        webkit_web_context_register_uri_scheme(m_web_context.get(), app_scheme,
+        webkit_web_context_register_uri_scheme(
+            m_web_context.get(), app_scheme,
             +[](WebKitURISchemeRequest* request, gpointer scheme) noexcept {
                 static_cast<UriSchemeHandler*>(scheme)->handle(request);
             },
@@ -147,7 +149,8 @@ private:
         webkit_application_info_unref(info);
         g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) noexcept -> WebKitWebView* {
             return static_cast<GtkShell*>(self)->open_window(Automation::Allowed);
-        }), this);
+        }),
+            this);
     }
 
     // Opens a window like "main": same scheme, bridge, storage and settings.
@@ -175,7 +178,8 @@ private:
         g_signal_connect(view, "script-dialog", G_CALLBACK(on_script_dialog), window);
         g_signal_connect(view, "close", G_CALLBACK(+[](WebKitWebView*, gpointer window) noexcept {
             gtk_widget_destroy(GTK_WIDGET(window));
-        }), window);
+        }),
+            window);
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), window);
 
         if (!m_save_dialog_window) {
@@ -185,7 +189,8 @@ private:
                 auto* shell = static_cast<GtkShell*>(self);
                 shell->m_save_dialog_window = nullptr;
                 shell->m_save_dialog.set_parent(nullptr);
-            }), this);
+            }),
+                this);
         }
 
         std::string uri = std::string(app_origin) + m_context.config.entry;

@@ -49,9 +49,9 @@ struct Asset {
 
 // One call of the page's `invoke`.
 struct InvokeCall {
-    std::string command;         // percent-encoded, as sent by the page
-    std::string headers;         // percent-encoded JSON object, or empty
-    bool raw { false };          // body is raw bytes rather than JSON arguments
+    std::string command; // percent-encoded, as sent by the page
+    std::string headers; // percent-encoded JSON object, or empty
+    bool raw { false };  // body is raw bytes rather than JSON arguments
     std::vector<std::byte> body;
 };
 

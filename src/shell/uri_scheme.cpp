@@ -30,7 +30,8 @@ void respond(WebKitURISchemeRequest* request, int status, char const* content_ty
 void respond_text(WebKitURISchemeRequest* request, int status, char const* content_type, std::string text)
 {
     auto* owned = new std::string(std::move(text));
-    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        owned->data(), owned->size(),
         [](gpointer data) { delete static_cast<std::string*>(data); }, owned);
     respond(request, status, content_type, bytes);
 }
@@ -126,7 +127,8 @@ void UriSchemeHandler::serve_asset(WebKitURISchemeRequest* request, std::string_
     if (!asset)
         return respond_text(request, 404, "text/plain; charset=utf-8", "not found");
     auto* owned = new Asset(std::move(*asset));
-    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(owned->bytes.data(), owned->bytes.size(),
+    g_autoptr(GBytes) bytes = g_bytes_new_with_free_func(
+        owned->bytes.data(), owned->bytes.size(),
         [](gpointer data) { delete static_cast<Asset*>(data); }, owned);
     respond(request, 200, owned->content_type.c_str(), bytes);
 }

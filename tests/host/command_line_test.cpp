@@ -96,7 +96,8 @@ TEST(CommandLine, HelpNamesTheProgramVersionAndEveryAcceptedFlag)
     for (char const* flag : { "--automation", "--version", "--help" }) {
         auto listed = parse({ flag });
         EXPECT_TRUE(listed) << flag;
-        EXPECT_NE(help.find(std::string("\n  ") + flag + " "), std::string::npos) << flag << " missing from\n" << help;
+        EXPECT_NE(help.find(std::string("\n  ") + flag + " "), std::string::npos) << flag << " missing from\n"
+                                                                                  << help;
     }
     EXPECT_TRUE(help.ends_with("\n"));
 }

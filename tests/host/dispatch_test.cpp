@@ -1,6 +1,6 @@
-#include "file_io.hpp"
 #include "dispatch.hpp"
 #include "fake_save_dialog.hpp"
+#include "file_io.hpp"
 
 #include <gtest/gtest.h>
 
@@ -68,27 +68,28 @@ std::string start_error(std::string_view key, std::string_view problem)
     return "invalid argument `" + std::string(key) + "` of command `ndi_start`: " + std::string(problem);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, DispatchArguments, testing::Values(
-    ArgumentCase { "start_ok", "ndi_start", R"({"id":"out-1","name":"BARSMITH - A","width":1920,"height":1080,"fpsN":30,"fpsD":1})", "NDI runtime not available" },
-    ArgumentCase { "start_bounds", "ndi_start", R"({"id":"","name":"","width":0,"height":4294967295,"fpsN":1e3,"fpsD":0})", "NDI runtime not available" },
-    ArgumentCase { "start_extra_key", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsN":1,"fpsD":1,"x":true})", "NDI runtime not available" },
-    ArgumentCase { "start_no_fpsD", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsN":1})", start_error("fpsD", "missing") },
-    ArgumentCase { "start_fraction", "ndi_start", R"({"id":"a","name":"b","width":1.5,"height":1,"fpsN":1,"fpsD":1})", start_error("width", u32_problem) },
-    ArgumentCase { "start_negative", "ndi_start", R"({"id":"a","name":"b","width":1,"height":-1,"fpsN":1,"fpsD":1})", start_error("height", u32_problem) },
-    ArgumentCase { "start_too_big", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsN":4294967296,"fpsD":1})", start_error("fpsN", u32_problem) },
-    ArgumentCase { "start_text_number", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsN":1,"fpsD":"1"})", start_error("fpsD", u32_problem) },
-    ArgumentCase { "start_null_number", "ndi_start", R"({"id":"a","name":"b","width":null,"height":1,"fpsN":1,"fpsD":1})", start_error("width", u32_problem) },
-    ArgumentCase { "start_number_id", "ndi_start", R"({"id":7,"name":"b","width":1,"height":1,"fpsN":1,"fpsD":1})", start_error("id", "expected text") },
-    ArgumentCase { "start_no_name", "ndi_start", R"({"id":"a","width":1,"height":1,"fpsN":1,"fpsD":1})", start_error("name", "missing") },
-    ArgumentCase { "start_key_case", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsn":1,"fpsD":1})", start_error("fpsN", "missing") },
-    ArgumentCase { "start_not_object", "ndi_start", R"([1,2,3])", start_error("id", "missing") },
-    ArgumentCase { "stop_ok", "ndi_stop", R"({"id":"never-started"})", "null" },
-    ArgumentCase { "stop_no_id", "ndi_stop", R"({})", "invalid argument `id` of command `ndi_stop`: missing" },
-    ArgumentCase { "stop_bool_id", "ndi_stop", R"({"id":false})", "invalid argument `id` of command `ndi_stop`: expected text" },
-    ArgumentCase { "status", "ndi_status", R"({})", R"("missing")" },
-    ArgumentCase { "diag_ok", "diag", R"({"msg":"hello"})", "null" },
-    ArgumentCase { "diag_no_msg", "diag", R"({})", "invalid argument `msg` of command `diag`: missing" },
-    ArgumentCase { "diag_number", "diag", R"({"msg":1})", "invalid argument `msg` of command `diag`: expected text" }),
+INSTANTIATE_TEST_SUITE_P(Rules, DispatchArguments,
+    testing::Values(
+        ArgumentCase { "start_ok", "ndi_start", R"({"id":"out-1","name":"BARSMITH - A","width":1920,"height":1080,"fpsN":30,"fpsD":1})", "NDI runtime not available" },
+        ArgumentCase { "start_bounds", "ndi_start", R"({"id":"","name":"","width":0,"height":4294967295,"fpsN":1e3,"fpsD":0})", "NDI runtime not available" },
+        ArgumentCase { "start_extra_key", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsN":1,"fpsD":1,"x":true})", "NDI runtime not available" },
+        ArgumentCase { "start_no_fpsD", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsN":1})", start_error("fpsD", "missing") },
+        ArgumentCase { "start_fraction", "ndi_start", R"({"id":"a","name":"b","width":1.5,"height":1,"fpsN":1,"fpsD":1})", start_error("width", u32_problem) },
+        ArgumentCase { "start_negative", "ndi_start", R"({"id":"a","name":"b","width":1,"height":-1,"fpsN":1,"fpsD":1})", start_error("height", u32_problem) },
+        ArgumentCase { "start_too_big", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsN":4294967296,"fpsD":1})", start_error("fpsN", u32_problem) },
+        ArgumentCase { "start_text_number", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsN":1,"fpsD":"1"})", start_error("fpsD", u32_problem) },
+        ArgumentCase { "start_null_number", "ndi_start", R"({"id":"a","name":"b","width":null,"height":1,"fpsN":1,"fpsD":1})", start_error("width", u32_problem) },
+        ArgumentCase { "start_number_id", "ndi_start", R"({"id":7,"name":"b","width":1,"height":1,"fpsN":1,"fpsD":1})", start_error("id", "expected text") },
+        ArgumentCase { "start_no_name", "ndi_start", R"({"id":"a","width":1,"height":1,"fpsN":1,"fpsD":1})", start_error("name", "missing") },
+        ArgumentCase { "start_key_case", "ndi_start", R"({"id":"a","name":"b","width":1,"height":1,"fpsn":1,"fpsD":1})", start_error("fpsN", "missing") },
+        ArgumentCase { "start_not_object", "ndi_start", R"([1,2,3])", start_error("id", "missing") },
+        ArgumentCase { "stop_ok", "ndi_stop", R"({"id":"never-started"})", "null" },
+        ArgumentCase { "stop_no_id", "ndi_stop", R"({})", "invalid argument `id` of command `ndi_stop`: missing" },
+        ArgumentCase { "stop_bool_id", "ndi_stop", R"({"id":false})", "invalid argument `id` of command `ndi_stop`: expected text" },
+        ArgumentCase { "status", "ndi_status", R"({})", R"("missing")" },
+        ArgumentCase { "diag_ok", "diag", R"({"msg":"hello"})", "null" },
+        ArgumentCase { "diag_no_msg", "diag", R"({})", "invalid argument `msg` of command `diag`: missing" },
+        ArgumentCase { "diag_number", "diag", R"({"msg":1})", "invalid argument `msg` of command `diag`: expected text" }),
     [](auto const& info) { return std::string(info.param.label); });
 
 struct FrameCase {
@@ -109,14 +110,15 @@ TEST_P(DispatchFrame, HeaderIsCheckedBeforeTheBody)
     EXPECT_EQ(reply_text(dispatch(CommandRequest { "ndi_frame", payload, GetParam().headers }, env)), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rules, DispatchFrame, testing::Values(
-    FrameCase { "no_header_json_body", {}, false, "missing id header" },
-    FrameCase { "no_header_raw", {}, true, "missing id header" },
-    FrameCase { "accented_id", { { "id", "scr-\xc3\xa9" } }, true, "missing id header" },
-    FrameCase { "control_char_id", { { "id", "out-1\r" } }, true, "missing id header" },
-    FrameCase { "json_body", { { "id", "out-1" } }, false, "expected raw frame body" },
-    FrameCase { "reaches_service", { { "id", "out-1" } }, true, "NDI runtime not available" },
-    FrameCase { "empty_id_reaches_service", { { "id", "" } }, true, "NDI runtime not available" }),
+INSTANTIATE_TEST_SUITE_P(Rules, DispatchFrame,
+    testing::Values(
+        FrameCase { "no_header_json_body", {}, false, "missing id header" },
+        FrameCase { "no_header_raw", {}, true, "missing id header" },
+        FrameCase { "accented_id", { { "id", "scr-\xc3\xa9" } }, true, "missing id header" },
+        FrameCase { "control_char_id", { { "id", "out-1\r" } }, true, "missing id header" },
+        FrameCase { "json_body", { { "id", "out-1" } }, false, "expected raw frame body" },
+        FrameCase { "reaches_service", { { "id", "out-1" } }, true, "NDI runtime not available" },
+        FrameCase { "empty_id_reaches_service", { { "id", "" } }, true, "NDI runtime not available" }),
     [](auto const& info) { return std::string(info.param.label); });
 
 class Diag : public testing::Test {
@@ -190,22 +192,23 @@ TEST_P(Bridge, DecodesCallsAndEncodesReplies)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, Bridge, testing::Values(
-    BridgeCase { "json_args", "ndi_status", "", false, "{}", true, R"("missing")" },
-    BridgeCase { "empty_body_is_no_args", "ndi_status", "", false, "", true, R"("missing")" },
-    BridgeCase { "encoded_name", "ndi%5Fstatus", "", false, "{}", true, R"("missing")" },
-    BridgeCase { "unknown", "nope", "", false, "{}", false, "command `nope` not found" },
-    BridgeCase { "bad_escape", "ndi%zzstatus", "", false, "{}", false, "malformed command name: invalid percent escape" },
-    BridgeCase { "truncated_escape", "ndi_status%4", "", false, "{}", false, "malformed command name: truncated percent escape" },
-    BridgeCase { "bad_json", "diag", "", false, "{\"msg\":", false, "malformed arguments: unexpected end of input at byte 7" },
-    BridgeCase { "raw_to_named_command", "diag", "", true, "{\"msg\":\"a\"}", false, "invalid argument `msg` of command `diag`: missing" },
-    // Header names match in any case; non-text values count as absent; values
-    // arrive exactly, so a non-ASCII name is seen and refused by the command.
-    BridgeCase { "header_case", "ndi_frame", "%7B%22ID%22%3A%22out-1%22%7D", false, "{}", false, "expected raw frame body" },
-    BridgeCase { "header_number", "ndi_frame", "%7B%22id%22%3A1%7D", true, "xx", false, "missing id header" },
-    BridgeCase { "header_not_object", "ndi_frame", "%5B%5D", true, "xx", false, "malformed request headers" },
-    BridgeCase { "export_named", "export_blob", "", false, "{}", false, "expected raw body" },
-    BridgeCase { "export_utf8_name", "export_blob", "%7B%22name%22%3A%22caf%C3%A9%201.png%22%7D", true, "x", true, "false" }),
+INSTANTIATE_TEST_SUITE_P(Transport, Bridge,
+    testing::Values(
+        BridgeCase { "json_args", "ndi_status", "", false, "{}", true, R"("missing")" },
+        BridgeCase { "empty_body_is_no_args", "ndi_status", "", false, "", true, R"("missing")" },
+        BridgeCase { "encoded_name", "ndi%5Fstatus", "", false, "{}", true, R"("missing")" },
+        BridgeCase { "unknown", "nope", "", false, "{}", false, "command `nope` not found" },
+        BridgeCase { "bad_escape", "ndi%zzstatus", "", false, "{}", false, "malformed command name: invalid percent escape" },
+        BridgeCase { "truncated_escape", "ndi_status%4", "", false, "{}", false, "malformed command name: truncated percent escape" },
+        BridgeCase { "bad_json", "diag", "", false, "{\"msg\":", false, "malformed arguments: unexpected end of input at byte 7" },
+        BridgeCase { "raw_to_named_command", "diag", "", true, "{\"msg\":\"a\"}", false, "invalid argument `msg` of command `diag`: missing" },
+        // Header names match in any case; non-text values count as absent; values
+        // arrive exactly, so a non-ASCII name is seen and refused by the command.
+        BridgeCase { "header_case", "ndi_frame", "%7B%22ID%22%3A%22out-1%22%7D", false, "{}", false, "expected raw frame body" },
+        BridgeCase { "header_number", "ndi_frame", "%7B%22id%22%3A1%7D", true, "xx", false, "missing id header" },
+        BridgeCase { "header_not_object", "ndi_frame", "%5B%5D", true, "xx", false, "malformed request headers" },
+        BridgeCase { "export_named", "export_blob", "", false, "{}", false, "expected raw body" },
+        BridgeCase { "export_utf8_name", "export_blob", "%7B%22name%22%3A%22caf%C3%A9%201.png%22%7D", true, "x", true, "false" }),
     [](auto const& info) { return std::string(info.param.label); });
 
 }

@@ -104,14 +104,15 @@ TEST_P(ExportBlobName, SuggestsTheHeaderOnlyWhenVisibleAscii)
     EXPECT_EQ(m_dialog.suggestions[0], GetParam().suggested);
 }
 
-INSTANTIATE_TEST_SUITE_P(Headers, ExportBlobName, testing::Values(
-    NameCase { "plain", { { "name", "BARSMITH 1920x1080.mp4" } }, "BARSMITH 1920x1080.mp4" },
-    NameCase { "tab_allowed", { { "name", "a\tb.png" } }, "a\tb.png" },
-    NameCase { "absent", {}, "export.bin" },
-    NameCase { "accented", { { "name", "caf\xc3\xa9.png" } }, "export.bin" },
-    NameCase { "newline", { { "name", "a\nb.png" } }, "export.bin" },
-    NameCase { "delete_char", { { "name", "a\x7f" } }, "export.bin" },
-    NameCase { "other_header_only", { { "id", "out-1" } }, "export.bin" }),
+INSTANTIATE_TEST_SUITE_P(Headers, ExportBlobName,
+    testing::Values(
+        NameCase { "plain", { { "name", "BARSMITH 1920x1080.mp4" } }, "BARSMITH 1920x1080.mp4" },
+        NameCase { "tab_allowed", { { "name", "a\tb.png" } }, "a\tb.png" },
+        NameCase { "absent", {}, "export.bin" },
+        NameCase { "accented", { { "name", "caf\xc3\xa9.png" } }, "export.bin" },
+        NameCase { "newline", { { "name", "a\nb.png" } }, "export.bin" },
+        NameCase { "delete_char", { { "name", "a\x7f" } }, "export.bin" },
+        NameCase { "other_header_only", { { "id", "out-1" } }, "export.bin" }),
     [](auto const& info) { return std::string(info.param.label); });
 
 TEST_F(ExportBlob, NamedArgumentsFailWithoutOpeningTheDialog)

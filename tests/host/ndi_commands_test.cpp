@@ -31,7 +31,7 @@ Reply frame(std::string_view id, std::span<const std::byte> body)
 TEST(NdiCommands, ArgumentsReachTheRuntimeInTheirPlaces)
 {
     fake_ndi::clear_environment();
-    fake_ndi::set_environment("NDILIB_REDIST_FOLDER", fake_ndi::kGoodFolder);
+    fake_ndi::set_environment("NDILIB_REDIST_FOLDER", fake_ndi::good_folder);
     EXPECT_EQ(reply_text(named("ndi_status", "{}")), R"("ok")");
 
     EXPECT_EQ(reply_text(named("ndi_start", R"({"id":"scr-1-2","name":"BARSMITH - OUT S/L","width":4,"height":2,"fpsN":30000,"fpsD":1001})")), "null");
@@ -46,13 +46,13 @@ TEST(NdiCommands, ArgumentsReachTheRuntimeInTheirPlaces)
     EXPECT_EQ(reply_text(named("ndi_stop", R"({"id":"scr-1-2"})")), "null");
     EXPECT_EQ(reply_text(frame("scr-1-2", pixels)), "unknown NDI sender");
 
-    auto probe = fake_ndi::Probe::attach(fake_ndi::library_in(fake_ndi::kGoodFolder));
+    auto probe = fake_ndi::Probe::attach(fake_ndi::library_in(fake_ndi::good_folder));
     ASSERT_TRUE(probe);
     auto events = probe->events();
     ASSERT_EQ(events.size(), 3u);
-    EXPECT_EQ(events[0].kind, kFakeNdiCreate);
+    EXPECT_EQ(events[0].kind, FakeNdiEventKind::Create);
     EXPECT_STREQ(events[0].name, "BARSMITH - OUT S/L");
-    EXPECT_EQ(events[1].kind, kFakeNdiSend);
+    EXPECT_EQ(events[1].kind, FakeNdiEventKind::Send);
     EXPECT_EQ(events[1].frame.x_resolution, 4);
     EXPECT_EQ(events[1].frame.y_resolution, 2);
     EXPECT_EQ(events[1].frame.frame_rate_n, 30000);
@@ -61,7 +61,7 @@ TEST(NdiCommands, ArgumentsReachTheRuntimeInTheirPlaces)
     EXPECT_EQ(static_cast<const void*>(events[1].frame.data), static_cast<const void*>(pixels.data()));
     EXPECT_EQ(events[1].frame_bytes, 32u);
     EXPECT_EQ(events[1].frame_digest, fake_ndi_digest(reinterpret_cast<const std::uint8_t*>(pixels.data()), 32));
-    EXPECT_EQ(events[2].kind, kFakeNdiDestroy);
+    EXPECT_EQ(events[2].kind, FakeNdiEventKind::Destroy);
     EXPECT_EQ(events[2].instance, events[0].instance);
 }
 

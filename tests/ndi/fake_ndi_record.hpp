@@ -8,22 +8,22 @@
 #include <cstddef>
 #include <cstdint>
 
-enum FakeNdiEventKind : std::int32_t {
-    kFakeNdiCreate = 1,
-    kFakeNdiDestroy = 2,
-    kFakeNdiSend = 3,
+enum class FakeNdiEventKind : std::int32_t {
+    Create = 1,
+    Destroy = 2,
+    Send = 3,
 };
 
 struct FakeNdiEvent {
-    std::int32_t kind;
+    FakeNdiEventKind kind;
     std::uint64_t instance; // 1, 2, ... in creation order
-    // kFakeNdiCreate: the descriptor's fields, with the name copied.
+    // Create: the descriptor's fields, with the name copied.
     char name[256];
     bool name_truncated;
     bool groups_null;
     bool clock_video;
     bool clock_audio;
-    // kFakeNdiSend: the frame descriptor as received, and an FNV-1a digest of
+    // Send: the frame descriptor as received, and an FNV-1a digest of
     // the line_stride × y_resolution bytes it describes.
     barsmith::ndi::NdiVideoFrameV2 frame;
     std::uint64_t frame_bytes;

@@ -25,8 +25,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <ctime>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,7 +55,7 @@ std::atomic<bool> g_quiet { false };
 
 std::mutex g_events_mutex;
 std::vector<FakeNdiEvent> g_events;
-std::string g_trail_path; // written once, by NDIlib_initialize
+std::string g_trail_path;     // written once, by NDIlib_initialize
 std::FILE* g_times = nullptr; // opened once, by NDIlib_initialize; never closed
 
 [[maybe_unused]] void note_arrival(std::uint64_t instance)
@@ -89,13 +89,13 @@ void record(const FakeNdiEvent& event)
         return;
     const std::string instance = std::to_string(event.instance);
     switch (event.kind) {
-    case kFakeNdiCreate:
+    case FakeNdiEventKind::Create:
         append_to_trail("create " + instance + " " + event.name);
         break;
-    case kFakeNdiDestroy:
+    case FakeNdiEventKind::Destroy:
         append_to_trail("destroy " + instance);
         break;
-    case kFakeNdiSend: {
+    case FakeNdiEventKind::Send: {
         const NdiVideoFrameV2& frame = event.frame;
         char digest[17];
         std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(event.frame_digest));
@@ -154,7 +154,7 @@ FAKE_NDI_EXPORT void* NDIlib_send_create(const NdiSendCreateDescriptor* descript
         return nullptr;
     auto* instance = new FakeInstance { g_creates.fetch_add(1, std::memory_order_relaxed) + 1 };
     FakeNdiEvent event {};
-    event.kind = kFakeNdiCreate;
+    event.kind = FakeNdiEventKind::Create;
     event.instance = instance->id;
     if (descriptor->source_name != nullptr) {
         const std::size_t length = std::strlen(descriptor->source_name);
@@ -177,7 +177,7 @@ FAKE_NDI_EXPORT void NDIlib_send_destroy(void* instance)
     fake->live.store(false, std::memory_order_relaxed);
     g_destroys.fetch_add(1, std::memory_order_relaxed);
     FakeNdiEvent event {};
-    event.kind = kFakeNdiDestroy;
+    event.kind = FakeNdiEventKind::Destroy;
     event.instance = fake->id;
     record(event);
 }
@@ -191,7 +191,7 @@ FAKE_NDI_EXPORT void NDIlib_send_send_video_v2(void* instance, const NdiVideoFra
     g_sends.fetch_add(1, std::memory_order_relaxed);
     note_arrival(static_cast<FakeInstance*>(instance)->id);
     FakeNdiEvent event {};
-    event.kind = kFakeNdiSend;
+    event.kind = FakeNdiEventKind::Send;
     event.instance = static_cast<FakeInstance*>(instance)->id;
     event.frame = *frame;
     // Read every byte the descriptor promises, as the real runtime would.

@@ -18,9 +18,9 @@
 
 namespace fake_ndi {
 
-inline const std::string kGoodFolder = FAKE_NDI_DIR_GOOD;
-inline const std::string kInitFailsFolder = FAKE_NDI_DIR_INIT_FAILS;
-inline const std::string kNoSendFolder = FAKE_NDI_DIR_NO_SEND;
+inline const std::string good_folder = FAKE_NDI_DIR_GOOD;
+inline const std::string init_fails_folder = FAKE_NDI_DIR_INIT_FAILS;
+inline const std::string no_send_folder = FAKE_NDI_DIR_NO_SEND;
 
 // A command's reply as the page would see it: "null" or the error text.
 inline std::string reply_text(const std::expected<void, std::string>& reply)
@@ -80,7 +80,7 @@ public:
         return Probe(handle);
     }
 
-    Probe(Probe&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) {}
+    Probe(Probe&& other) noexcept : m_handle(std::exchange(other.m_handle, nullptr)) { }
     Probe& operator=(Probe&& other) noexcept
     {
         std::swap(m_handle, other.m_handle);
@@ -113,7 +113,7 @@ public:
     void set_recording(bool on) const { symbol<FakeNdiSetFlagFn>("fake_ndi_set_recording")(on); }
 
 private:
-    explicit Probe(void* handle) : m_handle(handle) {}
+    explicit Probe(void* handle) : m_handle(handle) { }
 
     template <typename Fn>
     Fn* symbol(const char* name) const

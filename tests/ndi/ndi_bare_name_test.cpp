@@ -34,7 +34,7 @@ TEST_P(BareName, ResolvedThroughTheSearchPath)
 
     EXPECT_EQ(barsmith::ndi::ndi_status(), "ok");
     EXPECT_EQ(fake_ndi::read_lines(trail), c.initialised);
-    EXPECT_TRUE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::kGoodFolder)));
+    EXPECT_TRUE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::good_folder)));
     std::filesystem::remove(trail);
 }
 
@@ -42,8 +42,8 @@ INSTANTIATE_TEST_SUITE_P(Ndi, BareName,
     ::testing::Values(
         BareNameCase { "last_candidate", std::nullopt, std::nullopt, { "good" } },
         // The empty value is itself the bare name, tried before NDI_RUNTIME_DIR_V6.
-        BareNameCase { "empty_value_tried_in_its_place", "", fake_ndi::kInitFailsFolder, { "good" } },
-        BareNameCase { "after_a_refusing_folder", fake_ndi::kInitFailsFolder, std::nullopt, { "init_fails", "good" } }),
+        BareNameCase { "empty_value_tried_in_its_place", "", fake_ndi::init_fails_folder, { "good" } },
+        BareNameCase { "after_a_refusing_folder", fake_ndi::init_fails_folder, std::nullopt, { "init_fails", "good" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -63,49 +63,6 @@ INSTANTIATE_TEST_SUITE_P(Ndi, CandidateList,
         CandidateCase { "unrelated_variable_ignored", { { "NDI_RUNTIME_DIR_V4", "/v4" } }, { "libndi.so.6" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST(NdiUnicode, Utf8Validity)
-{
-    const std::pair<std::string_view, bool> cases[] = {
-        { "", true },
-        { "/opt/ndi", true },
-        { "\xc3\xaf", true }, // ï
-        { "\xe2\x82\xac", true }, // €
-        { "\xf0\x9f\x98\x80", true }, // U+1F600
-        { "\xff", false },
-        { "\x80", false }, // lone continuation byte
-        { "\xc3", false }, // truncated sequence
-        { "\xe2\x82", false },
-        { "\xc0\xaf", false }, // overlong '/'
-        { "\xed\xa0\x80", false }, // surrogate U+D800
-        { "\xf4\x90\x80\x80", false }, // past U+10FFFF
-    };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(is_valid_unicode(text), valid) << ::testing::PrintToString(std::string(text));
-}
-
-TEST(NdiUnicode, WideValidity)
-{
-    EXPECT_TRUE(is_valid_unicode(std::wstring_view(L"C:\\NDI")));
-    EXPECT_FALSE(is_valid_unicode(std::wstring(1, static_cast<wchar_t>(0xDC00))));
-    EXPECT_FALSE(is_valid_unicode(std::wstring(1, static_cast<wchar_t>(0xD800))));
-}
-
-TEST(NdiUnicode, Utf16Validity)
-{
-    const std::pair<std::u16string_view, bool> cases[] = {
-        { u"", true },
-        { u"C:\\NDI", true },
-        { u"\u00ef", true },
-        { u"\U0001F600", true }, // a lead/trail pair
-        { u"a\xD800", false }, // lead at the end
-        { u"\xD800" u"a", false }, // lead without its trail
-        { u"\xDC00\xD800", false }, // trail before lead
-        { u"\xD800\xD800\xDC00", false },
-    };
-    for (const auto& [text, valid] : cases)
-        EXPECT_EQ(is_valid_utf16(text), valid) << ::testing::PrintToString(std::u16string(text));
-}
-
 // ---- Reading a variable through the Windows-style call ----
 
 // A variable as GetEnvironmentVariableW reports it: 0 with "not found" when
@@ -156,7 +113,16 @@ TEST(NdiWideEnvironment, EmptyIsNotUnsetAndLongValuesAreReadWhole)
 
 // ---- Discovery through the first command ----
 
-enum class Folder { Unset, EmptyValue, NoLibrary, Garbage, Good, GoodWithSlash, InitFails, NoSend };
+enum class Folder {
+    Unset,
+    EmptyValue,
+    NoLibrary,
+    Garbage,
+    Good,
+    GoodWithSlash,
+    InitFails,
+    NoSend,
+};
 
 fs::path scratch_root()
 {
@@ -185,13 +151,13 @@ std::optional<std::string> folder_value(Folder folder)
         return path;
     }
     case Folder::Good:
-        return fake_ndi::kGoodFolder;
+        return fake_ndi::good_folder;
     case Folder::GoodWithSlash:
-        return fake_ndi::kGoodFolder + "/";
+        return fake_ndi::good_folder + "/";
     case Folder::InitFails:
-        return fake_ndi::kInitFailsFolder;
+        return fake_ndi::init_fails_folder;
     case Folder::NoSend:
-        return fake_ndi::kNoSendFolder;
+        return fake_ndi::no_send_folder;
     }
     return std::nullopt;
 }
@@ -253,7 +219,7 @@ TEST_P(Discovery, LoadsFirstUsableCandidateAndFreesTheRest)
 
     EXPECT_EQ(ndi_status(), c.status);
     EXPECT_EQ(fake_ndi::read_lines(trail), c.initialised);
-    for (const std::string& folder : { fake_ndi::kGoodFolder, fake_ndi::kInitFailsFolder, fake_ndi::kNoSendFolder })
+    for (const std::string& folder : { fake_ndi::good_folder, fake_ndi::init_fails_folder, fake_ndi::no_send_folder })
         EXPECT_EQ(fake_ndi::is_loaded(fake_ndi::library_in(folder)), c.loaded_folder == folder) << folder;
     // The slot is filled once: asking again neither searches nor initialises.
     EXPECT_EQ(ndi_status(), c.status);
@@ -265,15 +231,15 @@ INSTANTIATE_TEST_SUITE_P(Ndi, Discovery,
     ::testing::Values(
         DiscoveryCase { "nothing_anywhere", F::Unset, F::Unset, F::Unset, false, "missing", {}, std::nullopt },
         DiscoveryCase { "folder_without_library_then_v6", F::NoLibrary, F::Good, F::Unset, false, "ok", { "good" },
-            fake_ndi::kGoodFolder },
+            fake_ndi::good_folder },
         DiscoveryCase { "garbage_file_then_v6", F::Garbage, F::Good, F::Unset, false, "ok", { "good" },
-            fake_ndi::kGoodFolder },
+            fake_ndi::good_folder },
         DiscoveryCase { "initialise_false_then_v6", F::InitFails, F::Good, F::Unset, false, "ok",
-            { "init_fails", "good" }, fake_ndi::kGoodFolder },
+            { "init_fails", "good" }, fake_ndi::good_folder },
         DiscoveryCase { "missing_entry_point_then_v5", F::NoSend, F::Unset, F::Good, false, "ok",
-            { "no_send", "good" }, fake_ndi::kGoodFolder },
+            { "no_send", "good" }, fake_ndi::good_folder },
         DiscoveryCase { "first_usable_wins", F::GoodWithSlash, F::InitFails, F::Unset, false, "ok", { "good" },
-            fake_ndi::kGoodFolder },
+            fake_ndi::good_folder },
         DiscoveryCase { "runtime_refuses_initialise", F::Unset, F::Good, F::Unset, true, "missing", { "good" },
             std::nullopt },
         DiscoveryCase { "empty_value_not_found_on_search_path", F::EmptyValue, F::Unset, F::Unset, false, "missing",
@@ -288,7 +254,7 @@ TEST_F(NdiDiscovery, AbsentRuntimeIsNotSearchedAgain)
     ASSERT_EQ(ndi_status(), "missing");
 
     // A runtime appearing later is not picked up until the program restarts.
-    fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::kGoodFolder);
+    fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::good_folder);
     const std::byte pixels[32] {};
     EXPECT_EQ(reply_text(ndi_start("out-1", "BARSMITH - OUTPUT 1", 4, 2, 30, 1)), "NDI runtime not available");
     EXPECT_EQ(reply_text(ndi_frame("out-1", pixels)), "NDI runtime not available");
@@ -298,7 +264,7 @@ TEST_F(NdiDiscovery, AbsentRuntimeIsNotSearchedAgain)
     ndi_stop("out-1");
     EXPECT_EQ(ndi_status(), "missing");
     EXPECT_TRUE(fake_ndi::read_lines(trail).empty());
-    EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::kGoodFolder)));
+    EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::good_folder)));
 }
 
 TEST_F(NdiDiscovery, ConcurrentFirstCallersShareOneLoad)
@@ -322,7 +288,7 @@ TEST_F(NdiDiscovery, StopOfAnUnknownIdLeavesTheRuntimeUntried)
     const std::string trail = prepare_environment(F::Unset, F::Good, F::Unset);
     ndi_stop("out-1");
     EXPECT_TRUE(fake_ndi::read_lines(trail).empty());
-    EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::kGoodFolder)));
+    EXPECT_FALSE(fake_ndi::is_loaded(fake_ndi::library_in(fake_ndi::good_folder)));
     EXPECT_EQ(ndi_status(), "ok");
     EXPECT_EQ(fake_ndi::read_lines(trail), std::vector<std::string> { "good" });
 }

@@ -31,9 +31,9 @@ protected:
     void SetUp() override
     {
         fake_ndi::clear_environment();
-        fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::kGoodFolder);
+        fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::good_folder);
         ASSERT_EQ(ndi_status(), "ok");
-        m_probe = fake_ndi::Probe::attach(fake_ndi::library_in(fake_ndi::kGoodFolder));
+        m_probe = fake_ndi::Probe::attach(fake_ndi::library_in(fake_ndi::good_folder));
         ASSERT_TRUE(m_probe);
     }
 
@@ -54,9 +54,9 @@ protected:
         std::vector<std::string> trace;
         for (const FakeNdiEvent& event : events()) {
             const std::string instance = std::to_string(event.instance);
-            if (event.kind == kFakeNdiCreate)
+            if (event.kind == FakeNdiEventKind::Create)
                 trace.push_back("create " + instance + " " + event.name);
-            else if (event.kind == kFakeNdiDestroy)
+            else if (event.kind == FakeNdiEventKind::Destroy)
                 trace.push_back("destroy " + instance);
             else
                 trace.push_back("send " + instance);
@@ -68,7 +68,7 @@ protected:
     {
         const auto all = events();
         for (auto it = all.rbegin(); it != all.rend(); ++it)
-            if (it->kind == kFakeNdiSend)
+            if (it->kind == FakeNdiEventKind::Send)
                 return *it;
         return std::nullopt;
     }
@@ -82,7 +82,7 @@ TEST_F(NdiService, SendCreateDescriptorAsTheRuntimeSeesIt)
     ASSERT_EQ(reply_text(ndi_start("out-1", name, 1920, 1080, 30, 1)), "null");
     const auto all = events();
     ASSERT_EQ(all.size(), 1u);
-    EXPECT_EQ(all[0].kind, kFakeNdiCreate);
+    EXPECT_EQ(all[0].kind, FakeNdiEventKind::Create);
     EXPECT_EQ(std::string(all[0].name), name);
     EXPECT_FALSE(all[0].name_truncated);
     EXPECT_TRUE(all[0].groups_null);
@@ -231,7 +231,7 @@ TEST_F(NdiService, NulInNameReportsItsByteIndexAndLeavesNoSender)
         { "abc\0def"sv, "3" },
         { "\0"sv, "0" },
         { "\xc3\xa9\0x"sv, "2" }, // counted in UTF-8 bytes
-        { "ab\0c\0"sv, "2" }, // the first one
+        { "ab\0c\0"sv, "2" },     // the first one
     };
     for (const auto& [name, position] : cases) {
         ASSERT_EQ(reply_text(ndi_start("out-1", "A", 1, 1, 30, 1)), "null");
@@ -289,7 +289,7 @@ TEST_F(NdiService, EachSenderKeepsItsOwnSizeAndInstance)
 TEST(NdiFakeTrail, FollowsEveryCall)
 {
     fake_ndi::clear_environment();
-    fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::kGoodFolder);
+    fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::good_folder);
     const std::string trail = ::testing::TempDir() + "barsmith-ndi-trail-" + std::to_string(::getpid());
     std::remove(trail.c_str());
     fake_ndi::set_environment("BARSMITH_FAKE_NDI_TRAIL", trail);

@@ -18,20 +18,20 @@ using namespace barsmith::ndi;
 TEST(NdiStress, TwoThreadsStartSendAndStop)
 {
     fake_ndi::clear_environment();
-    fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::kGoodFolder);
+    fake_ndi::set_environment("NDI_RUNTIME_DIR_V6", fake_ndi::good_folder);
     ASSERT_EQ(ndi_status(), "ok");
-    auto probe = fake_ndi::Probe::attach(fake_ndi::library_in(fake_ndi::kGoodFolder));
+    auto probe = fake_ndi::Probe::attach(fake_ndi::library_in(fake_ndi::good_folder));
     ASSERT_TRUE(probe);
     probe->set_recording(false);
 
-    constexpr std::uint32_t kWidth = 64;
-    constexpr std::uint32_t kHeight = 32;
+    constexpr std::uint32_t frame_width = 64;
+    constexpr std::uint32_t frame_height = 32;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
     std::atomic<int> unexpected_replies { 0 };
     std::atomic<int> frames_sent { 0 };
 
     const auto worker = [&](std::string own, std::string other) {
-        const std::vector<std::byte> body(kWidth * kHeight * 4, std::byte { 0x80 });
+        const std::vector<std::byte> body(frame_width * frame_height * 4, std::byte { 0x80 });
         const auto frame = [&](const std::string& id) {
             const auto reply = ndi_frame(id, body);
             if (reply)
@@ -40,10 +40,10 @@ TEST(NdiStress, TwoThreadsStartSendAndStop)
                 unexpected_replies.fetch_add(1, std::memory_order_relaxed);
         };
         for (int round = 0; std::chrono::steady_clock::now() < deadline; ++round) {
-            if (!ndi_start(own, "BARSMITH - " + own, kWidth, kHeight, 30, 1))
+            if (!ndi_start(own, "BARSMITH - " + own, frame_width, frame_height, 30, 1))
                 unexpected_replies.fetch_add(1, std::memory_order_relaxed);
             // Both threads replace this one, so starts overlap on one id.
-            if (!ndi_start("out-shared", "BARSMITH - shared", kWidth, kHeight, 30, 0))
+            if (!ndi_start("out-shared", "BARSMITH - shared", frame_width, frame_height, 30, 0))
                 unexpected_replies.fetch_add(1, std::memory_order_relaxed);
             frame(own);
             frame(other);
