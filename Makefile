@@ -6,7 +6,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 FRONTEND_SOURCES := $(shell find frontend -type f -not -name '*.test.ts' 2>/dev/null) vite.config.ts tsconfig.json package.json
 
-.PHONY: deps build run test test-cpp test-unit test-e2e test-desktop bench clean
+.PHONY: deps build run test lint lint-ts lint-cpp test-cpp test-unit test-e2e test-desktop bench clean
 .PHONY: install uninstall package test-install
 
 # Where `make install` puts the program; DESTDIR stages it elsewhere.
@@ -34,7 +34,16 @@ run: build
 	./$(BUILD_DIR)/barsmith
 
 test: build
+	$(MAKE) --no-print-directory lint
 	$(MAKE) --no-print-directory test-cpp test-unit test-e2e test-desktop test-install
+
+lint: lint-ts lint-cpp
+
+lint-ts: node_modules/.installed
+	npx eslint .
+
+lint-cpp:
+	bash scripts/lint-cpp.sh
 
 test-cpp:
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { mkdirSync } from 'node:fs';
 import type { Page } from 'playwright-core';
-import type { Overlay } from '../frontend/render/card';
+import type { Overlay } from '../frontend/render/index';
 import { errorsOf, launchChromium, openPage, type BrowserSession } from './browser';
 
 // Pixels of the output map and project canvas in real Chromium: a rotated

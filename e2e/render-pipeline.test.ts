@@ -153,7 +153,7 @@ describe('full-field bars', () => {
       expectColours(await sample({ width: W, height: H, pattern: 'smpte', ...bare }, points), expected, 2);
     });
 
-  it.each([
+  it.each<['smpte' | 'ebu', number]>([
     ['smpte', 0.3], ['smpte', Math.PI / 4], ['ebu', 0.3], ['ebu', 1],
   ])('%s on a surface rotated by %f rad lets no background through between bars', async (pattern, angle) => {
     // As an output map draws a rotated surface: rotated about its centre and

@@ -18,7 +18,8 @@ beforeAll(async () => {
 });
 
 /** The modules loaded above, as seen inside the page. */
-type PageModules = { drawSyncFlash: Function; drawOverlays: Function; makeCard: Function };
+type PageFunction = (...args: unknown[]) => unknown;
+type PageModules = { drawSyncFlash: PageFunction; drawOverlays: PageFunction; makeCard: PageFunction };
 declare global { interface Window { renderModules: PageModules } }
 
 afterAll(async () => {

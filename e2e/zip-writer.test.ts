@@ -35,7 +35,7 @@ afterAll(async () => {
   if (dir) rmSync(dir, { recursive: true, force: true });
 });
 
-const PATHS = ['OUTPUT_1/barsmith_US_64x32.png', 'OUTPUT_1/barsmith_US_2_64x32.png', 'card/barsmith_card_48x48.png'];
+const entryPaths = ['OUTPUT_1/barsmith_US_64x32.png', 'OUTPUT_1/barsmith_US_2_64x32.png', 'card/barsmith_card_48x48.png'];
 
 it('packs canvas PNGs in the page into an archive unzip extracts byte for byte', async () => {
   const { archive, pngs, type } = await page.evaluate(async (paths) => {
@@ -54,7 +54,7 @@ it('packs canvas PNGs in the page into an archive unzip extracts byte for byte',
     const zip = await window.zip.zipFiles(entries, { now: () => new Date(2026, 11, 13, 19, 27, 38) });
     const pngs = await Promise.all(entries.map(async (e) => toBase64(new Uint8Array(await e.blob.arrayBuffer()))));
     return { archive: toBase64(new Uint8Array(await zip.arrayBuffer())), pngs, type: zip.type };
-  }, PATHS);
+  }, entryPaths);
   expect(errorsOf(page)).toEqual([]);
   expect(type).toBe('application/zip');
 
@@ -66,15 +66,15 @@ it('packs canvas PNGs in the page into an archive unzip extracts byte for byte',
   expect(test.status).toBe(0);
 
   // The page's archive is the one Node's writer makes from the same bytes.
-  const files = PATHS.map((path, i) => [path, new Uint8Array(Buffer.from(pngs[i], 'base64'))] as const);
+  const files = entryPaths.map((path, i) => [path, new Uint8Array(Buffer.from(pngs[i], 'base64'))] as const);
   expect(new Uint8Array(bytes)).toEqual(writeZip(files, { now: () => new Date(2026, 11, 13, 19, 27, 38) }));
 
   execFileSync('unzip', ['-q', file, '-d', join(dir, 'out')]);
-  PATHS.forEach((path, i) => {
+  entryPaths.forEach((path, i) => {
     const extracted = readFileSync(join(dir, 'out', path));
     expect(extracted.equals(Buffer.from(pngs[i], 'base64')), path).toBe(true);
     expect(extracted.subarray(1, 4).toString('latin1')).toBe('PNG');
   });
   mkdirSync(shots, { recursive: true });
-  copyFileSync(join(dir, 'out', PATHS[2]), join(shots, 'zip-extracted-card.png'));
+  copyFileSync(join(dir, 'out', entryPaths[2]), join(shots, 'zip-extracted-card.png'));
 });

@@ -1,7 +1,7 @@
 // Developer page: a two-output project drawn as output maps (with selection
 // marks, as the preview shows them) and as the project canvas.
 import { drawOutputMap, drawProjectCanvas, loadState, projectCanvasSize, state, type OutputRecord } from '../project/index';
-import type { Surface } from '../render/surface';
+import type { Canvas2D } from '../render/index';
 
 const demo = {
   mode: 'project',
@@ -29,7 +29,7 @@ const demo = {
   },
 };
 
-function context(id: string, width: number, height: number): Surface {
+function context(id: string, width: number, height: number): Canvas2D {
   const canvas = document.getElementById(id) as HTMLCanvasElement;
   canvas.width = width;
   canvas.height = height;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { Surface } from '../render/surface';
+import type { Canvas2D } from '../render/index';
 import { RecordingContext } from '../render/testing/recordingContext';
 import { cardsCoverOutput, drawsWholePixels, outputsCoverCanvas } from './coverage';
 import { defaultCard, makeOutput, type ScreenRecord } from './record';
@@ -46,10 +46,10 @@ describe('drawsWholePixels', () => {
   ])('%s → %s', (_name, setUp, whole) => {
     const rc = new RecordingContext();
     setUp(rc);
-    expect(drawsWholePixels(rc.asSurface())).toBe(whole);
+    expect(drawsWholePixels(rc.asCanvas2D())).toBe(whole);
   });
 
   it('does not vouch for a surface that cannot tell its transform', () => {
-    expect(drawsWholePixels({ globalAlpha: 1 } as Surface)).toBe(false);
+    expect(drawsWholePixels({ globalAlpha: 1 } as Canvas2D)).toBe(false);
   });
 });

@@ -6,8 +6,9 @@
 // while the caller draws in whole device pixels at full opacity: under a
 // scale or a fractional offset the edges between cards are anti-aliased and
 // let a little of whatever lies beneath through.
-import type { Surface } from '../render/surface';
-import { num, type OutputRecord, type ScreenRecord, type State } from './record';
+import { maxCardSide, type Canvas2D } from '../render/index';
+import { minScreenSide, readOutput, readScreen, type ScreenView } from './outputSchema';
+import type { OutputRecord, State } from './record';
 
 /** Set `enabled` to false to always draw the grounds (reference pictures in tests and benchmarks). */
 export const groundSkipping = { enabled: true };
@@ -15,21 +16,18 @@ export const groundSkipping = { enabled: true };
 type CallerState = Partial<Pick<CanvasRenderingContext2D, 'getTransform' | 'globalCompositeOperation' | 'filter'>>;
 
 /**
- * True when the surface composites plainly at full opacity and its transform
+ * True when the context composites plainly at full opacity and its transform
  * is at most a whole-pixel translation, so pixel-aligned rectangles fill whole
- * device pixels. A surface that cannot tell its transform does not qualify.
+ * device pixels. A context that cannot tell its transform does not qualify.
  */
-export function drawsWholePixels(s: Surface): boolean {
-  const c = s as Surface & CallerState;
+export function drawsWholePixels(s: Canvas2D): boolean {
+  const c = s as Canvas2D & CallerState;
   if (!groundSkipping.enabled || s.globalAlpha !== 1 || typeof c.getTransform !== 'function') return false;
   if (c.globalCompositeOperation !== undefined && c.globalCompositeOperation !== 'source-over') return false;
   if (c.filter !== undefined && c.filter !== 'none') return false;
   const m = c.getTransform();
   return m.a === 1 && m.b === 0 && m.c === 0 && m.d === 1 && Number.isInteger(m.e) && Number.isInteger(m.f);
 }
-
-// Cards are drawn at most this large; a bigger surface's card would not fill it.
-const maxCardSide = 8192;
 
 type Edges = readonly [left: number, top: number, right: number, bottom: number];
 
@@ -49,25 +47,24 @@ export function rectsCover(rects: readonly Edges[], W: number, H: number): boole
   return true;
 }
 
-function integerEdges(x: unknown, y: unknown, w: unknown, h: unknown): Edges | undefined {
-  const v = [x, y, w, h].map((n) => num(n, NaN)) as [number, number, number, number];
-  return v.every(Number.isInteger) ? [v[0], v[1], v[0] + v[2], v[1] + v[3]] : undefined;
+function integerEdges(x: number, y: number, w: number, h: number): Edges | undefined {
+  return [x, y, w, h].every(Number.isInteger) ? [x, y, x + w, y + h] : undefined;
 }
 
-function screenEdges(screen: ScreenRecord): Edges | undefined {
-  const w = num(screen.w), h = num(screen.h);
-  if (num(screen.rot) !== 0 || !(w >= 8 && h >= 8 && w <= maxCardSide && h <= maxCardSide)) return undefined;
-  return integerEdges(screen.x, screen.y, screen.w, screen.h);
+// A card is drawn at most maxCardSide wide and high; a bigger surface's card would not fill it.
+function screenEdges({ x, y, w, h, rot }: ScreenView): Edges | undefined {
+  if (rot !== 0 || !(w >= minScreenSide && h >= minScreenSide && w <= maxCardSide && h <= maxCardSide)) return undefined;
+  return integerEdges(x, y, w, h);
 }
 
 /** True when the unrotated, pixel-aligned surfaces' cards cover the whole W × H output. */
 export function cardsCoverOutput(output: OutputRecord, W: number, H: number): boolean {
-  const screens = Array.isArray(output.screens) ? output.screens : [];
-  return rectsCover(screens.map(screenEdges).filter((e) => e !== undefined), W, H);
+  const edges = readOutput(output).screens.map((screen) => screenEdges(readScreen(screen)));
+  return rectsCover(edges.filter((e) => e !== undefined), W, H);
 }
 
 /** True when pixel-aligned outputs cover the whole CW × CH project canvas. */
 export function outputsCoverCanvas(state: Pick<State, 'project'>, CW: number, CH: number): boolean {
-  const edges = state.project.outputs.map((o) => integerEdges(o.px, o.py, o.width, o.height));
+  const edges = state.project.outputs.map(readOutput).map((o) => integerEdges(o.px, o.py, o.width, o.height));
   return rectsCover(edges.filter((e) => e !== undefined), CW, CH);
 }

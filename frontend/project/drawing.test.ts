@@ -1,7 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Card } from '../render/card';
-import type { RenderOptions } from '../render/options';
-import { sansStack, monoStack } from '../render/shared';
+import { monoStack, sansStack, type Card, type RenderOptions } from '../render/index';
 import { RecordingContext, type DrawState } from '../render/testing/recordingContext';
 import { drawOutputMap, type MapHitbox } from './outputMap';
 import { drawProjectCanvas, projectCanvasSize } from './projectCanvas';
@@ -40,7 +38,7 @@ function project(outputs: OutputRecord[], extra: Partial<State> = {}): State {
 
 function drawMap(output: OutputRecord, options = {}, state = project([output]), t = 1.5) {
   const rc = new RecordingContext();
-  drawOutputMap(rc.asSurface(), state, output, t, options);
+  drawOutputMap(rc.asCanvas2D(), state, output, t, options);
   return rc;
 }
 
@@ -203,7 +201,7 @@ describe('drawOutputMap', () => {
     expect(rc.ops('strokeRect')).toHaveLength(2);
   });
 
-  it.each([
+  it.each<[OutputRecord['animation'], string, string]>([
     ['swipe', '#ff0000', '#ff0000'],
     ['bounce', '', '#ffffff'],
     // A hand-edited colour the accent's alpha variants cannot be made from.
@@ -232,7 +230,7 @@ describe('drawOutputMap', () => {
     const output = outputWith(1920, 1080, [screen(2, 0, 0, 960, 1080)]);
     expect(drawMap(output, null as never).ops('setLineDash')).toEqual([]);
     const rc = new RecordingContext();
-    drawProjectCanvas(rc.asSurface(), project([output]), 0, null);
+    drawProjectCanvas(rc.asCanvas2D(), project([output]), 0, null);
     expect(rc.depth).toBe(0);
   });
 
@@ -264,7 +262,7 @@ describe('drawProjectCanvas', () => {
 
   it('lays each output map at its position, clipped, without options', () => {
     const rc = new RecordingContext();
-    drawProjectCanvas(rc.asSurface(), twoOutputs(), 2);
+    drawProjectCanvas(rc.asCanvas2D(), twoOutputs(), 2);
     expect(rc.calls.find((c) => c.op === 'fillRect')).toMatchObject({ args: [0, 0, 2240, 1080], state: { fillStyle: '#131313' } });
     const clips = rc.paths.filter((p) => p.op === 'clip');
     expect(clips[0]!.segments).toEqual([{ op: 'rect', args: [0, 0, 1920, 1080] }]);
@@ -279,7 +277,7 @@ describe('drawProjectCanvas', () => {
   it('frames outputs solid, or white and dashed when selected, and gives name tabs', () => {
     const rc = new RecordingContext();
     const hitboxes: MapHitbox[] = [{ key: 'stale', bbox: [0, 0, 0, 0] }];
-    drawProjectCanvas(rc.asSurface(), twoOutputs(), 0, { selectedOutputId: 7, hitboxes });
+    drawProjectCanvas(rc.asCanvas2D(), twoOutputs(), 0, { selectedOutputId: 7, hitboxes });
     // The canvas's own marks are the ones drawn outside every output's clip.
     const unclipped = (op: string) => rc.ops(op).filter((c) => c.state.clipCount === 0);
     const frames = unclipped('strokeRect');
@@ -312,7 +310,7 @@ describe('drawProjectCanvas', () => {
     [320, 240, 16],
   ])('gives a %i × %i output a 2 px frame and a name tab %i tall', (W, H, T) => {
     const rc = new RecordingContext();
-    drawProjectCanvas(rc.asSurface(), project([outputWith(W, H, [], { name: 'A', px: 10, py: 20 })]), 0);
+    drawProjectCanvas(rc.asCanvas2D(), project([outputWith(W, H, [], { name: 'A', px: 10, py: 20 })]), 0);
     const unclipped = (op: string) => rc.ops(op).filter((c) => c.state.clipCount === 0);
     expect(unclipped('strokeRect').map((c) => [c.args, c.state.lineWidth])).toEqual([[[11, 21, W - 2, H - 2], 2]]);
     const text = `A  ${W}×${H}`;

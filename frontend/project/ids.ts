@@ -1,6 +1,6 @@
 // The three id counters. Each hand-out returns the current value, then advances.
+import { readNumber } from '../render/index';
 import type { State } from './record';
-import { num } from './record';
 
 let nextOutputId = 1;
 let nextScreenId = 2;
@@ -34,8 +34,8 @@ export function recomputeIds(state: Pick<State, 'project'>): void {
   let maxOutput = 0;
   let maxScreen = 1;
   for (const output of state.project.outputs) {
-    maxOutput = Math.max(maxOutput, num(output.id));
-    for (const screen of output.screens) maxScreen = Math.max(maxScreen, num(screen.id));
+    maxOutput = Math.max(maxOutput, readNumber(output.id));
+    for (const screen of output.screens) maxScreen = Math.max(maxScreen, readNumber(screen.id));
   }
   nextOutputId = Math.floor(maxOutput) + 1;
   nextScreenId = Math.floor(maxScreen) + 1;

@@ -1,5 +1,5 @@
 // Decoding of image overlays' data URLs into drawable pictures.
-import type { Overlay, OverlayImage } from '../render/card';
+import type { Overlay, OverlayImage } from '../render/index';
 
 export type ImageDecoder = (dataURL: string) => Promise<OverlayImage>;
 

@@ -4,6 +4,10 @@ export {
   surfaceLabels, surfaceColors, surfacePalette, num,
   type State, type Mode, type Project, type OutputRecord, type ScreenRecord,
 } from './record';
+export {
+  outputSchema, screenSchema, readOutput, readScreen,
+  type OutputField, type ScreenNumberField, type OutputView, type ScreenView,
+} from './outputSchema';
 export { stripTransient, cloneRecord } from './serialize';
 export { decodeOverlayImages, setImageDecoder, type ImageDecoder } from './images';
 export { normalizeState, completeCard, ProjectFormatError } from './normalize';

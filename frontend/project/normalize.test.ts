@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { cardDefaults } from '../render/card';
+import { cardDefaults } from '../render/index';
 import { peekIds } from './ids';
 import { normalizeState, ProjectFormatError } from './normalize';
 import { makeOutput, deriveSurfaceCard, defaultCard } from './record';

@@ -1,8 +1,8 @@
 // Normalisation: every stored or imported record becomes a complete state
 // record before the program uses it.
-import type { CardSettings, Overlay } from '../render/card';
+import { readNumber, timingSchema, type CardSettings, type Overlay } from '../render/index';
 import { decodeOverlayImages } from './images';
-import { defaultCard, makeOutput, num, stateDefaults, type OutputRecord, type ScreenRecord, type State } from './record';
+import { defaultCard, makeOutput, stateDefaults, type OutputRecord, type ScreenRecord, type State } from './record';
 import { isRecord, layOver } from './serialize';
 
 /** A record that cannot become a project (the importer reports it as unreadable). */
@@ -84,10 +84,11 @@ function completeScreen(screen: ScreenRecord): void {
  * loop of at least one second. Anything else (a hand-edited file) falls back.
  */
 function sanitiseTiming(state: State): void {
-  const fps = num(state.fps, NaN);
-  state.fps = fps > 0 ? fps : 25;
-  const duration = num(state.duration, NaN);
-  state.duration = Number.isNaN(duration) ? 10 : Math.max(1, duration);
+  const { fps: fpsField, duration: durationField } = timingSchema;
+  const fps = readNumber(state.fps, NaN);
+  state.fps = fps > 0 ? fps : fpsField.default;
+  const duration = readNumber(state.duration, NaN);
+  state.duration = Number.isNaN(duration) ? durationField.default : Math.max(durationField.min, duration);
 }
 
 /**

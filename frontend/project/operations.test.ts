@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Overlay, OverlayImage } from '../render/card';
+import type { Overlay, OverlayImage } from '../render/index';
 import { setProjectHooks, type OutputChange, type ScreenChange } from './hooks';
 import { peekIds } from './ids';
 import { decodeOverlayImages, setImageDecoder, type ImageDecoder } from './images';

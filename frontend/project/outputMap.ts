@@ -1,12 +1,11 @@
 // The output map: one output at its own raster size, each surface's card in
 // its (rotated) rectangle with frame and name tab, the output animation on top.
-import type { Bbox } from '../render/card';
-import { renderCard, wrapTime } from '../render/renderCard';
-import { colourOr, monoStack, sansStack } from '../render/shared';
-import type { Surface } from '../render/surface';
-import { drawAnimation } from '../render/timed/animation';
+import {
+  drawAnimation, monoStack, renderCard, sansStack, visibleBox, wrapTime, type Bbox, type Canvas2D,
+} from '../render/index';
 import { cardsCoverOutput, drawsWholePixels } from './coverage';
-import { deriveSurfaceCard, num, type OutputRecord, type ScreenRecord, type State } from './record';
+import { minScreenSide, readOutput, readScreen, type OutputView, type ScreenView } from './outputSchema';
+import { deriveSurfaceCard, type OutputRecord, type State } from './record';
 
 /** A hit box of the map or canvas: "screen-move-<id>", "screen-resize-<id>" or "output-move-<id>". */
 export interface MapHitbox {
@@ -22,11 +21,10 @@ export interface MapOptions {
   hitboxes?: MapHitbox[];
 }
 
-/** Surfaces below this width or height are neither drawn nor hit-testable. */
-export const minScreenSide = 8;
+export { minScreenSide };
 
-function isDrawable(screen: ScreenRecord): boolean {
-  return num(screen.w) >= minScreenSide && num(screen.h) >= minScreenSide;
+function isDrawable(screen: ScreenView): boolean {
+  return screen.w >= minScreenSide && screen.h >= minScreenSide;
 }
 
 /** Side of the resize handle on an output whose smaller side is m. */
@@ -39,10 +37,14 @@ export function screenTabHeight(sm: number): number {
   return Math.min(72, Math.max(14, sm * 0.09));
 }
 
-function drawHatch(s: Surface, W: number, H: number, m: number): void {
+function drawHatch(s: Canvas2D, W: number, H: number, m: number): void {
   const step = Math.max(24, m * 0.04);
+  // Line i runs from (x0, 0) to (x0 + H, H) with x0 = −H + i·step; only the
+  // lines that cross the visible part of the raster are drawn.
+  const seen = visibleBox(s, W, H, 2);
+  const last = Math.min(W, seen.x1 - seen.y0);
   s.beginPath();
-  for (let i = 0, x0 = -H; x0 < W; i += 1, x0 = -H + i * step) {
+  for (let i = Math.max(0, Math.ceil((seen.x0 - seen.y1 + H) / step)), x0 = -H + i * step; x0 < W && x0 <= last; i += 1, x0 = -H + i * step) {
     s.moveTo(x0, 0);
     s.lineTo(x0 + H, H);
   }
@@ -51,7 +53,7 @@ function drawHatch(s: Surface, W: number, H: number, m: number): void {
   s.stroke();
 }
 
-function drawEmptyMessage(s: Surface, output: OutputRecord, W: number, H: number, m: number): void {
+function drawEmptyMessage(s: Canvas2D, output: OutputView, W: number, H: number, m: number): void {
   s.strokeStyle = 'rgba(255,255,255,0.6)';
   s.lineWidth = 2;
   s.strokeRect(1, 1, W - 2, H - 2);
@@ -66,16 +68,16 @@ function drawEmptyMessage(s: Surface, output: OutputRecord, W: number, H: number
 }
 
 /** One surface, drawn in its own coordinates (0, 0 is its top-left corner). */
-function drawScreen(s: Surface, state: State, screen: ScreenRecord, w: number, h: number, t: number,
+function drawScreen(s: Canvas2D, state: State, screen: ScreenView, w: number, h: number, t: number,
   k: number, rotated: boolean, options: MapOptions): void {
-  const colour = screen.color || '#ffffff';
+  const colour = screen.color;
   const sm = Math.min(w, h);
 
   s.save();
   s.beginPath();
   s.rect(0, 0, w, h);
   s.clip();
-  renderCard(s, deriveSurfaceCard(state, screen), t, {});
+  renderCard(s, deriveSurfaceCard(state, screen.record), t, {});
   s.restore();
 
   const f = Math.max(2, sm * 0.008);
@@ -84,7 +86,7 @@ function drawScreen(s: Surface, state: State, screen: ScreenRecord, w: number, h
   s.strokeRect(f / 2, f / 2, w - f, h - f);
 
   const T = screenTabHeight(sm);
-  const label = screen.label ?? '';
+  const label = screen.label;
   s.font = `700 ${T * 0.6}px ${sansStack}`;
   s.textAlign = 'left';
   s.textBaseline = 'middle';
@@ -120,17 +122,18 @@ function drawScreen(s: Surface, state: State, screen: ScreenRecord, w: number, h
  * project's loop). Pure apart from the overlay boxes the card renderer
  * records and the hit-box list of the options.
  */
-export function drawOutputMap(s: Surface, state: State, output: OutputRecord, t: number, options?: MapOptions | null): void {
+export function drawOutputMap(s: Canvas2D, state: State, record: OutputRecord, t: number, options?: MapOptions | null): void {
   // Plain-script callers may pass null for "no options".
   const opts = options ?? {};
   const hitboxes = opts.hitboxes;
   if (hitboxes) hitboxes.length = 0;
-  const W = num(output.width), H = num(output.height), m = Math.min(W, H);
-  const screens = Array.isArray(output.screens) ? output.screens : [];
+  const output = readOutput(record);
+  const W = output.width, H = output.height, m = Math.min(W, H);
+  const screens = output.screens.map(readScreen);
   const k = handleSize(m);
 
   s.save();
-  if (!(drawsWholePixels(s) && cardsCoverOutput(output, W, H))) {
+  if (!(drawsWholePixels(s) && cardsCoverOutput(record, W, H))) {
     s.fillStyle = '#000000';
     s.fillRect(0, 0, W, H);
     drawHatch(s, W, H, m);
@@ -139,8 +142,8 @@ export function drawOutputMap(s: Surface, state: State, output: OutputRecord, t:
 
   for (const screen of screens) {
     if (!isDrawable(screen)) continue;
-    const x = num(screen.x), y = num(screen.y), w = num(screen.w), h = num(screen.h);
-    const theta = (num(screen.rot) * Math.PI) / 180;
+    const { x, y, w, h } = screen;
+    const theta = (screen.rot * Math.PI) / 180;
     const rotated = theta !== 0;
     const cx = x + w / 2, cy = y + h / 2;
 
@@ -160,12 +163,12 @@ export function drawOutputMap(s: Surface, state: State, output: OutputRecord, t:
     }
   }
 
-  if (output.animation && output.animation !== 'none') {
+  if (output.animation !== 'none') {
     const duration = state.duration;
-    const spec = { animation: output.animation, animAngle: output.animAngle ?? '', duration };
+    const spec = { animation: output.animation, animAngle: output.animAngle, duration };
     // Callers pass a time within the loop, used as it is; only a stray one is wrapped.
     const within = t >= 0 && t < duration ? t : wrapTime(t, duration);
-    drawAnimation(s, spec, W, H, m, within, '#ffffff', colourOr(output.animColor, '#ffffff'));
+    drawAnimation(s, spec, W, H, m, within, '#ffffff', output.animColor);
   }
   s.restore();
 }

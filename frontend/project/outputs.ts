@@ -4,12 +4,13 @@ import { hooks } from './hooks';
 import { takeOutputId, takeScreenId } from './ids';
 import { decodeOverlayImages } from './images';
 import { completeCard, ProjectFormatError } from './normalize';
-import { makeOutput, num, type OutputRecord, type ScreenRecord, type State } from './record';
+import { readOutput } from './outputSchema';
+import { makeOutput, type OutputRecord, type ScreenRecord, type State } from './record';
 import { cloneRecord, isRecord, layOver } from './serialize';
 
 /** The largest right edge of the outputs, but not less than 0: where a new output goes. */
 function rightEdge(outputs: readonly OutputRecord[]): number {
-  return outputs.reduce((edge, o) => Math.max(edge, num(o.px) + num(o.width)), 0);
+  return outputs.map(readOutput).reduce((edge, o) => Math.max(edge, o.px + o.width), 0);
 }
 
 /** Appends "OUTPUT k+1" to the right of every output. */
@@ -28,8 +29,9 @@ export function duplicateOutput(state: State, source: OutputRecord): OutputRecor
   const output = cloneRecord(source);
   output.id = takeOutputId();
   output.name = `${source.name ?? ''} 2`;
-  output.px = num(source.px) + 64;
-  output.py = num(source.py) + 64;
+  const { px, py } = readOutput(source);
+  output.px = px + 64;
+  output.py = py + 64;
   for (const screen of output.screens) {
     screen.id = takeScreenId();
     void decodeOverlayImages(screen.card.overlays);

@@ -1,10 +1,10 @@
 // The project canvas: every output map at its project position on one dark
 // canvas, each with a frame and a name tab.
-import { sansStack } from '../render/shared';
-import type { Surface } from '../render/surface';
+import { sansStack, type Canvas2D } from '../render/index';
 import { drawsWholePixels, outputsCoverCanvas } from './coverage';
 import { drawOutputMap, type MapHitbox } from './outputMap';
-import { num, type State } from './record';
+import { readOutput } from './outputSchema';
+import type { State } from './record';
 
 export interface CanvasOptions {
   /** Passed by the preview like the map's; the canvas marks its selection through selectedOutputId alone. */
@@ -21,9 +21,9 @@ export const minCanvasHeight = 360;
 /** [width, height] covering every output from the origin, at least 640 × 360. */
 export function projectCanvasSize(state: Pick<State, 'project'>): [number, number] {
   let width = minCanvasWidth, height = minCanvasHeight;
-  for (const o of state.project.outputs) {
-    width = Math.max(width, num(o.px) + num(o.width));
-    height = Math.max(height, num(o.py) + num(o.height));
+  for (const o of state.project.outputs.map(readOutput)) {
+    width = Math.max(width, o.px + o.width);
+    height = Math.max(height, o.py + o.height);
   }
   return [width, height];
 }
@@ -34,7 +34,7 @@ export function outputTabHeight(width: number, height: number): number {
 }
 
 /** Draws the whole project over (0, 0)–projectCanvasSize at time t. */
-export function drawProjectCanvas(s: Surface, state: State, t: number, options?: CanvasOptions | null): void {
+export function drawProjectCanvas(s: Canvas2D, state: State, t: number, options?: CanvasOptions | null): void {
   const hitboxes = options?.hitboxes;
   if (hitboxes) hitboxes.length = 0;
   const [CW, CH] = projectCanvasSize(state);
@@ -45,16 +45,15 @@ export function drawProjectCanvas(s: Surface, state: State, t: number, options?:
     s.fillStyle = '#131313';
     s.fillRect(0, 0, CW, CH);
   }
-  for (const output of state.project.outputs) {
-    const ox = num(output.px), oy = num(output.py);
-    const width = num(output.width), height = num(output.height);
+  for (const output of state.project.outputs.map(readOutput)) {
+    const { px: ox, py: oy, width, height } = output;
 
     s.save();
     s.translate(ox, oy);
     s.beginPath();
     s.rect(0, 0, width, height);
     s.clip();
-    drawOutputMap(s, state, output, t);
+    drawOutputMap(s, state, output.record, t);
     s.restore();
 
     const isSelected = selected !== undefined && selected !== null && output.id === selected;
@@ -65,7 +64,7 @@ export function drawProjectCanvas(s: Surface, state: State, t: number, options?:
     if (isSelected) s.setLineDash([]);
 
     const T = outputTabHeight(width, height);
-    const text = `${output.name ?? ''}  ${output.width}×${output.height}`;
+    const text = `${output.name}  ${width}×${height}`;
     s.font = `700 ${T * 0.55}px ${sansStack}`;
     s.textAlign = 'left';
     s.textBaseline = 'middle';

@@ -1,38 +1,9 @@
 // The project's records: the state record, outputs, surfaces and their
 // defaults, and the effective card a surface is drawn with.
-import { cardDefaults, timingDefaults, type Card, type CardSettings } from '../render/card';
+import { cardDefaults, readNumber, timingDefaults, type Card, type CardSettings } from '../render/index';
+import type { OutputRecord, ScreenRecord } from './outputSchema';
 
-/** A surface: a rectangle on its output showing a card of its own (stored under `screens`). */
-export interface ScreenRecord {
-  id: number;
-  label: string;
-  x: number;
-  y: number;
-  w: number;
-  h: number;
-  color: string;
-  /** Ticked for the Cards exports; absent counts as true. */
-  include?: boolean;
-  card: CardSettings;
-  /** Degrees clockwise about the centre; absent means 0. */
-  rot?: number;
-  ndi?: boolean;
-}
-
-/** An output: a raster feeding a screen, projector or LED processor. */
-export interface OutputRecord {
-  id: number;
-  name: string;
-  width: number;
-  height: number;
-  px: number;
-  py: number;
-  animation: string;
-  animAngle: string | number;
-  animColor: string;
-  screens: ScreenRecord[];
-  ndi?: boolean;
-}
+export { makeOutput, type OutputRecord, type ScreenRecord } from './outputSchema';
 
 export interface Project {
   outputs: OutputRecord[];
@@ -59,13 +30,6 @@ export function surfacePalette(n: number): { label: string; color: string } {
   return {
     label: n < surfaceLabels.length ? surfaceLabels[n]! : `SCR ${n + 1}`,
     color: surfaceColors[n % surfaceColors.length]!,
-  };
-}
-
-export function makeOutput(id: number, name: string): OutputRecord {
-  return {
-    id, name, width: 1920, height: 1080, px: 0, py: 0,
-    animation: 'none', animAngle: '', animColor: '#ffffff', screens: [],
   };
 }
 
@@ -101,8 +65,4 @@ export function deriveSurfaceCard(state: Pick<State, 'fps' | 'duration' | 'count
 }
 
 /** Reads a stored number tolerantly (edited texts, absent fields): `fallback` when it is not finite. */
-export function num(value: unknown, fallback = 0): number {
-  if (value === null || value === undefined || value === '') return fallback;
-  const n = Number(value);
-  return Number.isFinite(n) ? n : fallback;
-}
+export const num = readNumber;

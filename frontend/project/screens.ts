@@ -1,9 +1,10 @@
-// Surface operations on one output (the editor passes the open one).
-import { roundHalfUp } from '../render/shared';
+// Canvas2D operations on one output (the editor passes the open one).
+import { roundHalfUp } from '../render/index';
 import { hooks } from './hooks';
 import { takeScreenId } from './ids';
 import { decodeOverlayImages } from './images';
-import { defaultCard, num, surfacePalette, type OutputRecord, type ScreenRecord } from './record';
+import { readOutput, readScreen } from './outputSchema';
+import { defaultCard, surfacePalette, type OutputRecord, type ScreenRecord } from './record';
 import { cloneRecord } from './serialize';
 
 /**
@@ -26,7 +27,8 @@ export function addScreen(output: OutputRecord | undefined | null): ScreenRecord
   if (!output) return undefined;
   const n = output.screens.length;
   const { label, color } = surfacePalette(n);
-  const rect = newScreenRect(num(output.width), num(output.height), n);
+  const { width, height } = readOutput(output);
+  const rect = newScreenRect(width, height, n);
   const screen: ScreenRecord = { id: takeScreenId(), label, ...rect, color, include: true, card: defaultCard() };
   output.screens.push(screen);
   hooks.screensChanged({ op: 'addScreen', output, screen });
@@ -38,8 +40,10 @@ export function duplicateScreen(output: OutputRecord, source: ScreenRecord): Scr
   const screen = cloneRecord(source);
   screen.id = takeScreenId();
   screen.label = `${source.label ?? ''} 2`;
-  screen.x = Math.min(num(source.x) + 48, Math.max(0, num(output.width) - num(source.w)));
-  screen.y = Math.min(num(source.y) + 48, Math.max(0, num(output.height) - num(source.h)));
+  const { width, height } = readOutput(output);
+  const { x, y, w, h } = readScreen(source);
+  screen.x = Math.min(x + 48, Math.max(0, width - w));
+  screen.y = Math.min(y + 48, Math.max(0, height - h));
   void decodeOverlayImages(screen.card?.overlays);
   output.screens.push(screen);
   hooks.screensChanged({ op: 'duplicateScreen', output, screen });

@@ -1,12 +1,17 @@
-// The card record: one flat record of a card's settings, and its defaults.
+// The records a card is made of: anchors, hit boxes and overlays. The card
+// record itself is described field by field in cardSchema.ts.
+import { cardDefaults, timingDefaults, type Card } from './cardSchema';
 
-export type Pattern = 'standard' | 'smpte' | 'ebu' | 'led';
-export type Animation = 'none' | 'swipe' | 'vsweep' | 'bounce' | 'perimeter';
-export type Background = 'black' | 'grey' | 'custom';
+export {
+  cardDefaults, timingDefaults,
+  type Card, type CardSettings, type CardTiming, type Pattern, type Animation, type Background,
+} from './cardSchema';
 
-export type AnchorKey =
-  | 'colorBars' | 'ramp' | 'pixelL' | 'pixelR' | 'levelsL' | 'levelsR'
-  | 'motion' | 'counter' | 'info' | 'title';
+/** The draggable elements' keys, in drawing order. */
+export const anchorKeys = [
+  'colorBars', 'ramp', 'pixelL', 'pixelR', 'levelsL', 'levelsR', 'motion', 'counter', 'info', 'title',
+] as const;
+export type AnchorKey = (typeof anchorKeys)[number];
 
 export interface Anchor { x: number; y: number; }
 
@@ -38,84 +43,6 @@ export interface Overlay {
   /** Last drawn bounds in card pixels; transient, never saved. */
   _bbox?: Bbox;
 }
-
-export interface Card {
-  width: number;
-  height: number;
-  fps: number;
-  duration: number;
-  countDown: boolean;
-  pattern: Pattern | string;
-  panelW: number;
-  panelH: number;
-  panelsX: number;
-  panelsY: number;
-  panelColorA: string;
-  panelColorB: string;
-  animation: Animation | string;
-  animAngle: string | number;
-  bg: Background | string;
-  bgColor: string;
-  fgColor: string;
-  accentColor: string;
-  gridSize: number;
-  infoSize: number;
-  showGrid: boolean;
-  showCircles: boolean;
-  showColorBars: boolean;
-  showRamp: boolean;
-  showCounter: boolean;
-  showMotion: boolean;
-  showBorder: boolean;
-  showInfo: boolean;
-  showSafe: boolean;
-  showPixelCheck: boolean;
-  showLevels: boolean;
-  showFocusStars: boolean;
-  syncFlash: boolean;
-  title: string;
-  overlays: Overlay[];
-  layout: Partial<Record<AnchorKey, Anchor>>;
-}
-
-/** Timing and size fields come from the caller (state or surface); these are the top-level defaults. */
-export type CardSettings = Omit<Card, 'width' | 'height' | 'fps' | 'duration' | 'countDown'>;
-
-export const cardDefaults: CardSettings = {
-  pattern: 'standard',
-  panelW: 128,
-  panelH: 128,
-  panelsX: 15,
-  panelsY: 8,
-  panelColorA: '#0d0d0d',
-  panelColorB: '#212121',
-  animation: 'none',
-  animAngle: '',
-  bg: 'black',
-  bgColor: '#101010',
-  fgColor: '#ffffff',
-  accentColor: '#00e08a',
-  gridSize: 100,
-  infoSize: 1,
-  showGrid: true,
-  showCircles: true,
-  showColorBars: true,
-  showRamp: true,
-  showCounter: true,
-  showMotion: true,
-  showBorder: true,
-  showInfo: true,
-  showSafe: false,
-  showPixelCheck: false,
-  showLevels: false,
-  showFocusStars: false,
-  syncFlash: false,
-  title: '',
-  overlays: [],
-  layout: {},
-};
-
-export const timingDefaults = { width: 1920, height: 1080, fps: 25, duration: 10, countDown: false } as const;
 
 /** A complete card with every default, fresh lists and maps, and the given fields on top. */
 export function makeCard(overrides: Partial<Card> = {}): Card {

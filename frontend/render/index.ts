@@ -1,18 +1,35 @@
 // The card renderer's public names.
 export { renderCard, wrapTime, backgroundOf } from './renderCard';
 export { readCard } from './readCard';
+export { readOverlay, overlaySchema, type OverlayView, type OverlayField } from './readOverlay';
 export {
-  cardDefaults, timingDefaults, makeCard,
-  type Card, type CardSettings, type Overlay, type OverlayImage, type Anchor, type AnchorKey,
+  cardDefaults, timingDefaults, makeCard, anchorKeys,
+  type Card, type CardSettings, type CardTiming, type Overlay, type OverlayImage, type Anchor, type AnchorKey,
   type Bbox, type Hitbox, type Pattern, type Animation, type Background,
 } from './card';
-export type { RenderOptions } from './options';
-export type { Surface, TileSurface, TileFactory } from './surface';
-export { makeTileSurface, setTileFactory } from './surface';
 export {
-  sansStack, monoStack, ebuColours, aspectTable, roundHalfUp, crisp, hexToRgba, aspectName,
-  anchorOf, pushHitbox, triangleWave, colourOr, fillBarRow,
-} from './shared';
+  cardSchema, timingSchema, cardFields, cardFieldOrder, isCardField, maxCardSide, maxPanelCount, maxPanelSide,
+  type CardField, type CardFieldOfKind, type NumericCardField,
+} from './cardSchema';
+export {
+  field, readField, readNumber, readFlag, readText, numeric,
+  type Field, type FieldKind, type NumberRange, type NumericField, type IntegerField, type NumberField,
+  type PositiveField, type FlagField, type ChoiceField, type ColourField, type TextField, type AngleField,
+  type ListField, type ValueOf, type SchemaValues,
+} from './fields';
+export type { RenderOptions } from './options';
+export type { Canvas2D, TileCanvas, TileFactory } from './canvas';
+export { makeTileCanvas, setTileFactory } from './canvas';
+/** @deprecated The old names of TileCanvas and makeTileCanvas. */
+export type { TileCanvas as TileSurface } from './canvas';
+/** @deprecated */
+export { makeTileCanvas as makeTileSurface } from './canvas';
+export { sansStack, monoStack } from './fonts';
+export { ebuColours, hexToRgba, colourOr } from './colour';
+export { aspectTable, roundHalfUp, crisp, aspectName, triangleWave } from './geometry';
+export { anchorOf, pushHitbox } from './hitboxes';
+export { fillBarRow } from './barRow';
+export { visibleBox, type Box } from './visible';
 export { drawSmpteBars } from './patterns/smpteBars';
 export { drawEbuBars } from './patterns/ebuBars';
 export { drawLedMap } from './patterns/ledMap';

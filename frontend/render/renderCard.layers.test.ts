@@ -3,7 +3,7 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { RecordingContext } from './testing/recordingContext';
 import { makeCard, type Card } from './card';
-import { pushHitbox } from './shared';
+import { pushHitbox } from './hitboxes';
 
 const log = vi.hoisted(() => [] as Array<{ name: string; args: unknown[] }>);
 const recorder = vi.hoisted(() => (name: string) => vi.fn((...args: unknown[]) => { log.push({ name, args }); }));
@@ -32,9 +32,12 @@ const { renderCard } = await import('./renderCard');
 
 beforeEach(() => { log.length = 0; });
 
-function render(overrides: Partial<Card> = {}, time = 0) {
+/** A card as a hand-edited file may hold it: any field, any value. */
+type StoredCard = { [K in keyof Card]?: unknown };
+
+function render(overrides: StoredCard = {}, time = 0) {
   const ctx = new RecordingContext();
-  renderCard(ctx.asSurface(), makeCard(overrides), time);
+  renderCard(ctx.asCanvas2D(), makeCard(overrides as Partial<Card>), time);
   return { ctx, layers: log.map((l) => l.name), args: (name: string) => log.find((l) => l.name === name)!.args };
 }
 
@@ -44,7 +47,7 @@ const everything: Partial<Card> = {
 };
 
 describe('layer order and gates', () => {
-  it.each<[string, Partial<Card>, string[]]>([
+  it.each<[string, StoredCard, string[]]>([
     ['default card', {}, ['grid', 'circles', 'colorBars', 'ramp', 'border', 'motion', 'counter', 'info', 'overlays']],
     ['every element on', everything, [
       'grid', 'circles', 'colorBars', 'ramp', 'focusStars', 'pixelPatch', 'pixelPatch', 'levelPatches', 'levelPatches',
@@ -155,7 +158,7 @@ describe('hitbox list and state', () => {
   it('empties the list at the start and no longer feeds it after the call', () => {
     const hitboxes = [{ key: 'title' as const, bbox: [1, 2, 3, 4] as [number, number, number, number] }];
     const ctx = new RecordingContext();
-    renderCard(ctx.asSurface(), makeCard(), 0, { hitboxes });
+    renderCard(ctx.asCanvas2D(), makeCard(), 0, { hitboxes });
     expect(hitboxes).toEqual([]);
     pushHitbox('info', [0, 0, 1, 1]);
     expect(hitboxes).toEqual([]);
@@ -169,7 +172,7 @@ describe('hitbox list and state', () => {
     });
     const ctx = new RecordingContext();
     const hitboxes: Array<{ key: string; bbox: number[] }> = [];
-    expect(() => renderCard(ctx.asSurface(), makeCard(), 0, { hitboxes } as never)).toThrow('broken layer');
+    expect(() => renderCard(ctx.asCanvas2D(), makeCard(), 0, { hitboxes } as never)).toThrow('broken layer');
     expect(ctx.depth).toBe(0);
     expect(ctx.calls.at(-1)!.op).toBe('restore');
     pushHitbox('info', [0, 0, 1, 1]);
@@ -178,15 +181,15 @@ describe('hitbox list and state', () => {
 
   it('treats missing or null options as none', () => {
     const ctx = new RecordingContext();
-    expect(() => renderCard(ctx.asSurface(), makeCard(), 0, null as never)).not.toThrow();
-    expect(() => renderCard(ctx.asSurface(), makeCard(), 0)).not.toThrow();
+    expect(() => renderCard(ctx.asCanvas2D(), makeCard(), 0, null as never)).not.toThrow();
+    expect(() => renderCard(ctx.asCanvas2D(), makeCard(), 0)).not.toThrow();
     expect(log.filter((l) => l.name === 'overlays').map((l) => l.args[4])).toEqual([{}, {}]);
   });
 
   it('passes the options through to the overlays', () => {
     const options = { showSelection: true, selectedId: 4 };
     const ctx = new RecordingContext();
-    renderCard(ctx.asSurface(), makeCard(), 0, options);
+    renderCard(ctx.asCanvas2D(), makeCard(), 0, options);
     expect(log.find((l) => l.name === 'overlays')!.args[4]).toBe(options);
   });
 });

@@ -4,10 +4,10 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { RecordingContext, RecordingTile } from './testing/recordingContext';
 import { makeCard, type Card, type Hitbox } from './card';
 import { renderCard } from './renderCard';
-import { setTileFactory, type TileFactory, type TileSurface } from './surface';
+import { setTileFactory, type TileFactory, type TileCanvas } from './canvas';
 
 let previousFactory: TileFactory;
-beforeAll(() => { previousFactory = setTileFactory((w, h) => new RecordingTile(w, h) as unknown as TileSurface); });
+beforeAll(() => { previousFactory = setTileFactory((w, h) => new RecordingTile(w, h) as unknown as TileCanvas); });
 afterAll(() => { setTileFactory(previousFactory); });
 
 const image = { width: 400, height: 200 } as unknown as NonNullable<Card['overlays'][number]['img']>;
@@ -23,7 +23,7 @@ const everything = (): Partial<Card> => ({
 
 function render(card: Card, time = 0, hitboxes: Hitbox[] = []) {
   const ctx = new RecordingContext();
-  renderCard(ctx.asSurface(), card, time, { hitboxes, showSelection: true, selectedId: 1 });
+  renderCard(ctx.asCanvas2D(), card, time, { hitboxes, showSelection: true, selectedId: 1 });
   return { ctx, keys: hitboxes.map((h) => h.key), hitboxes };
 }
 
@@ -84,7 +84,7 @@ describe('caller state', () => {
     ctx.setLineDash([3, 2]);
     const before = ctx.snapshot();
     const depth = ctx.depth;
-    renderCard(ctx.asSurface(), makeCard(overrides), 2.5, { showSelection: true, selectedId: 1 });
+    renderCard(ctx.asCanvas2D(), makeCard(overrides), 2.5, { showSelection: true, selectedId: 1 });
     expect(ctx.depth).toBe(depth);
     expect(ctx.snapshot()).toEqual(before);
     // The card is drawn in the caller's coordinate space.
@@ -125,7 +125,7 @@ describe('hand-edited records', () => {
     ['anchors far off the card', { layout: { colorBars: { x: 1e308, y: -1e308 }, ramp: { x: -1e308, y: 1e308 }, counter: { x: 1e300, y: 0.5 } } }],
   ])('draw %s with valid colours and finite numbers only', (_name, fields) => {
     const ctx = new RecordingContext();
-    expect(() => renderCard(ctx.asSurface(), fields as unknown as Card, Number.POSITIVE_INFINITY, {})).not.toThrow();
+    expect(() => renderCard(ctx.asCanvas2D(), fields as unknown as Card, Number.POSITIVE_INFINITY, {})).not.toThrow();
     for (const c of ctx.calls) {
       for (const a of c.args) if (typeof a === 'number') expect(Number.isFinite(a), `${c.op} ${JSON.stringify(c.args)}`).toBe(true);
       if (c.op === 'set:fillStyle' || c.op === 'set:strokeStyle') {

@@ -1,9 +1,9 @@
 // renderCard: one card at one instant of its loop, layer by layer.
 import type { Card } from './card';
 import type { RenderOptions } from './options';
-import type { Surface } from './surface';
+import type { Canvas2D } from './canvas';
 import { readCard } from './readCard';
-import { anchorOf, setActiveHitboxes } from './shared';
+import { anchorOf, setActiveHitboxes } from './hitboxes';
 import { drawSmpteBars } from './patterns/smpteBars';
 import { drawEbuBars } from './patterns/ebuBars';
 import { drawLedMap } from './patterns/ledMap';
@@ -48,7 +48,7 @@ export function backgroundOf(card: Pick<Card, 'bg' | 'bgColor'>): string {
  * refilled with the draggable elements drawn, in drawing order. The surface's
  * state is as on entry afterwards, even if a layer throws.
  */
-export function renderCard(s: Surface, input: Card, time: number, options: RenderOptions = {}): void {
+export function renderCard(s: Canvas2D, input: Card, time: number, options: RenderOptions = {}): void {
   const card = readCard(input);
   const W = card.width, H = card.height, M = Math.min(W, H);
   const cx = W / 2, cy = H / 2;

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { drawColorBars } from './colorBars';
 import { drawRamp } from './ramp';
-import { ebuColours } from '../shared';
+import { ebuColours } from '../colour';
 import { RecordingGradient } from '../testing/recordingContext';
 import { expectBlockRow, r6, rects, record } from './testUtil';
 

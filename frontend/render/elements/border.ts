@@ -1,8 +1,8 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 
 type Point = [number, number];
 
-export function drawBorder(s: Surface, W: number, H: number, cx: number, cy: number, M: number, fg: string): void {
+export function drawBorder(s: Canvas2D, W: number, H: number, cx: number, cy: number, M: number, fg: string): void {
   s.strokeStyle = fg;
   s.lineWidth = 1;
   s.strokeRect(0.5, 0.5, W - 1, H - 1);

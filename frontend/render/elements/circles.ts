@@ -1,5 +1,6 @@
-import type { Surface } from '../surface';
-import { crisp, hexToRgba } from '../shared';
+import type { Canvas2D } from '../canvas';
+import { hexToRgba } from '../colour';
+import { crisp } from '../geometry';
 
 /** Centres of the four corner circles (and focus stars), clockwise from top-left. */
 export function cornerCentres(W: number, H: number, M: number): Array<[number, number]> {
@@ -7,7 +8,7 @@ export function cornerCentres(W: number, H: number, M: number): Array<[number, n
   return [[i, i], [W - i, i], [W - i, H - i], [i, H - i]];
 }
 
-export function drawCircles(s: Surface, W: number, H: number, cx: number, cy: number, M: number, fg: string, showFocusStars: boolean): void {
+export function drawCircles(s: Canvas2D, W: number, H: number, cx: number, cy: number, M: number, fg: string, showFocusStars: boolean): void {
   s.strokeStyle = fg;
   s.lineWidth = Math.max(2, 0.002 * M);
   s.beginPath();

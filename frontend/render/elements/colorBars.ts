@@ -1,8 +1,10 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Anchor } from '../card';
-import { ebuColours, fillBarRow, hexToRgba, pushHitbox } from '../shared';
+import { fillBarRow } from '../barRow';
+import { ebuColours, hexToRgba } from '../colour';
+import { pushHitbox } from '../hitboxes';
 
-export function drawColorBars(s: Surface, W: number, H: number, fg: string, anchor: Anchor): void {
+export function drawColorBars(s: Canvas2D, W: number, H: number, fg: string, anchor: Anchor): void {
   const w = 0.72 * W;
   const h = 0.09 * H;
   const x0 = anchor.x * W - w / 2;

@@ -11,17 +11,17 @@ import { drawLevelPatches } from './levelPatches';
 import { drawBorder } from './border';
 import { drawSafeAreas } from './safeAreas';
 import { makeCard } from '../card';
-import { setTileFactory, type TileFactory, type TileSurface } from '../surface';
+import { setTileFactory, type TileFactory, type TileCanvas } from '../canvas';
 import { RecordingContext, RecordingTile } from '../testing/recordingContext';
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import { record } from './testUtil';
 
 let previous: TileFactory;
-beforeAll(() => { previous = setTileFactory((w, h) => new RecordingTile(w, h) as unknown as TileSurface); });
+beforeAll(() => { previous = setTileFactory((w, h) => new RecordingTile(w, h) as unknown as TileCanvas); });
 afterAll(() => setTileFactory(previous));
 
 const W = 1920, H = 1080, M = 1080, fg = '#ffffff';
-const routines: Array<[string, (s: Surface) => void]> = [
+const routines: Array<[string, (s: Canvas2D) => void]> = [
   ['grid', (s) => drawGrid(s, makeCard(), W, H, W / 2, H / 2, fg)],
   ['circles', (s) => drawCircles(s, W, H, W / 2, H / 2, M, fg, false)],
   ['focus stars', (s) => drawFocusStars(s, W, H, M, fg, '#000000')],

@@ -1,9 +1,9 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import { cornerCentres } from './circles';
 
 const sectors = 48;
 
-export function drawFocusStars(s: Surface, W: number, H: number, M: number, fg: string, bgc: string): void {
+export function drawFocusStars(s: Canvas2D, W: number, H: number, M: number, fg: string, bgc: string): void {
   const R = 0.1 * M;
   const step = (2 * Math.PI) / sectors;
   for (const [x, y] of cornerCentres(W, H, M)) {

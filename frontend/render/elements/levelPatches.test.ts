@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { drawLevelPatches } from './levelPatches';
-import { sansStack } from '../shared';
+import { sansStack } from '../fonts';
 import { expectBlockRow, fontParts, r6all, rects, record } from './testUtil';
 
 describe('drawLevelPatches', () => {

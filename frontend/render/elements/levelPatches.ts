@@ -1,8 +1,11 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Anchor, AnchorKey } from '../card';
-import { fillBarRow, hexToRgba, pushHitbox, sansStack } from '../shared';
+import { fillBarRow } from '../barRow';
+import { hexToRgba } from '../colour';
+import { sansStack } from '../fonts';
+import { pushHitbox } from '../hitboxes';
 
-export function drawLevelPatches(s: Surface, W: number, H: number, M: number, fg: string, key: AnchorKey, colours: readonly [string, string, string], label: string, anchor: Anchor): void {
+export function drawLevelPatches(s: Canvas2D, W: number, H: number, M: number, fg: string, key: AnchorKey, colours: readonly [string, string, string], label: string, anchor: Anchor): void {
   const ph = 0.045 * H;
   const pw = 0.06 * M;
   const x0 = anchor.x * W - (3 * pw) / 2;

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import { drawPixelPatch, makePixelTile, pixelTiles, type PixelTileName } from './pixelPatch';
-import { setTileFactory, type TileFactory, type TileSurface } from '../surface';
+import { setTileFactory, type TileFactory, type TileCanvas } from '../canvas';
 import { RecordingPattern, RecordingTile } from '../testing/recordingContext';
 import { rects, record } from './testUtil';
 
@@ -13,7 +13,7 @@ beforeEach(() => {
   previous = setTileFactory((w, h) => {
     const tile = new RecordingTile(w, h);
     made.push(tile);
-    return tile as unknown as TileSurface;
+    return tile as unknown as TileCanvas;
   });
 });
 afterEach(() => setTileFactory(previous));

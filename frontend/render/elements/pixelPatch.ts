@@ -1,7 +1,9 @@
-import type { Surface, TileSurface } from '../surface';
+import type { Canvas2D, TileCanvas } from '../canvas';
 import type { Anchor, AnchorKey } from '../card';
-import { makeTileSurface } from '../surface';
-import { hexToRgba, pushHitbox, roundHalfUp } from '../shared';
+import { makeTileCanvas } from '../canvas';
+import { hexToRgba } from '../colour';
+import { roundHalfUp } from '../geometry';
+import { pushHitbox } from '../hitboxes';
 
 export type PixelTileName = 'checker1' | 'checker2' | 'vlines' | 'hlines';
 
@@ -16,12 +18,12 @@ const tileSpecs: Record<PixelTileName, { size: number; white: Array<[number, num
 const tileNames = Object.keys(tileSpecs) as PixelTileName[];
 
 /** The process-wide tile cache; filled at the first patch drawn and kept. */
-export const pixelTiles: Partial<Record<PixelTileName, TileSurface>> = {};
+export const pixelTiles: Partial<Record<PixelTileName, TileCanvas>> = {};
 
-/** Makes one tile: an off-screen surface filled black with its white pixels. */
-export function makePixelTile(name: PixelTileName): TileSurface {
+/** Makes one tile: an off-screen canvas filled black with its white pixels. */
+export function makePixelTile(name: PixelTileName): TileCanvas {
   const { size, white } = tileSpecs[name];
-  const tile = makeTileSurface(size, size);
+  const tile = makeTileCanvas(size, size);
   const ctx = tile.getContext('2d');
   if (ctx) {
     ctx.fillStyle = '#000000';
@@ -32,12 +34,12 @@ export function makePixelTile(name: PixelTileName): TileSurface {
   return tile;
 }
 
-function ensureTiles(): Record<PixelTileName, TileSurface> {
+function ensureTiles(): Record<PixelTileName, TileCanvas> {
   for (const name of tileNames) pixelTiles[name] ??= makePixelTile(name);
-  return pixelTiles as Record<PixelTileName, TileSurface>;
+  return pixelTiles as Record<PixelTileName, TileCanvas>;
 }
 
-export function drawPixelPatch(s: Surface, W: number, H: number, M: number, fg: string, key: AnchorKey, anchor: Anchor): void {
+export function drawPixelPatch(s: Canvas2D, W: number, H: number, M: number, fg: string, key: AnchorKey, anchor: Anchor): void {
   const S = roundHalfUp((0.11 * M) / 4) * 4;
   const q = S / 2;
   // Centred on the anchor, then snapped so the corner sits on a multiple of 4:

@@ -1,6 +1,9 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Anchor } from '../card';
-import { fillBarRow, hexToRgba, pushHitbox, roundHalfUp } from '../shared';
+import { fillBarRow } from '../barRow';
+import { hexToRgba } from '../colour';
+import { roundHalfUp } from '../geometry';
+import { pushHitbox } from '../hitboxes';
 
 /** The sixteen step greys, black to white: round(k·255/15) = 17·k. */
 const stepColours = Array.from({ length: 16 }, (_, k) => {
@@ -8,7 +11,7 @@ const stepColours = Array.from({ length: 16 }, (_, k) => {
   return `rgb(${v}, ${v}, ${v})`;
 });
 
-export function drawRamp(s: Surface, W: number, H: number, fg: string, anchor: Anchor): void {
+export function drawRamp(s: Canvas2D, W: number, H: number, fg: string, anchor: Anchor): void {
   const w = 0.72 * W;
   const hs = 0.05 * H;
   const hg = 0.035 * H;

@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { drawSafeAreas } from './safeAreas';
-import { sansStack } from '../shared';
+import { sansStack } from '../fonts';
 import { fontParts, r6, record } from './testUtil';
 
 describe('drawSafeAreas', () => {

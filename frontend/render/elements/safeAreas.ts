@@ -1,7 +1,8 @@
-import type { Surface } from '../surface';
-import { hexToRgba, sansStack } from '../shared';
+import type { Canvas2D } from '../canvas';
+import { hexToRgba } from '../colour';
+import { sansStack } from '../fonts';
 
-export function drawSafeAreas(s: Surface, W: number, H: number, M: number, fg: string, accent: string): void {
+export function drawSafeAreas(s: Canvas2D, W: number, H: number, M: number, fg: string, accent: string): void {
   const frames = [
     { m: 0.035, dash: [0.02 * M, 0.012 * M], colour: hexToRgba(fg, 0.85), label: 'ACTION SAFE 93%' },
     { m: 0.05, dash: [0.008 * M, 0.008 * M], colour: hexToRgba(accent, 0.9), label: 'TITLE SAFE 90%' },

@@ -1,18 +1,18 @@
 // Helpers for the element tests: run a routine on a recording context and
 // read back what it drew, with numbers rounded so the stated figures compare exactly.
 import { RecordingContext, type DrawState, type PathSegment } from '../testing/recordingContext';
-import { setActiveHitboxes } from '../shared';
+import { setActiveHitboxes } from '../hitboxes';
 import type { Hitbox } from '../card';
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 
 export const r6 = (v: number): number => Math.round(v * 1e6) / 1e6;
 export const r6all = (vs: readonly unknown[]): unknown[] => vs.map((v) => (typeof v === 'number' ? r6(v) : v));
 
-export function record(draw: (s: Surface) => void, rc = new RecordingContext()): { rc: RecordingContext; hitboxes: Hitbox[] } {
+export function record(draw: (s: Canvas2D) => void, rc = new RecordingContext()): { rc: RecordingContext; hitboxes: Hitbox[] } {
   const hitboxes: Hitbox[] = [];
   setActiveHitboxes(hitboxes);
   try {
-    draw(rc.asSurface());
+    draw(rc.asCanvas2D());
   } finally {
     setActiveHitboxes(undefined);
   }

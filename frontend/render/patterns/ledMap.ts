@@ -1,48 +1,53 @@
 // The LED panel map: a chessboard of panels anchored at the card's top-left
 // corner, each with its frame, centre cross, coordinates, running number and
 // accent corner pixels, and a frame round the whole map.
-import type { Surface } from '../surface';
-import type { Card } from '../card';
-import { hexToRgba, monoStack } from '../shared';
+import type { Canvas2D } from '../canvas';
+import { cardDefaults, type Card } from '../card';
+import { hexToRgba } from '../colour';
+import { monoStack } from '../fonts';
+import { visibleBox } from '../visible';
 
 type LedFields = Pick<Card, 'width' | 'height' | 'panelW' | 'panelH' | 'panelsX' | 'panelsY' | 'panelColorA' | 'panelColorB'>;
 
-export function drawLedMap(s: Surface, card: LedFields, fg: string, accent: string): void {
+export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: string): void {
   const pw = Math.max(8, card.panelW);
   const ph = Math.max(8, card.panelH);
   const nx = Math.max(1, card.panelsX);
   const ny = Math.max(1, card.panelsY);
   const unit = Math.min(pw, ph);
-  const colourA = card.panelColorA || '#0d0d0d';
-  const colourB = card.panelColorB || '#212121';
+  const colourA = card.panelColorA || cardDefaults.panelColorA;
+  const colourB = card.panelColorB || cardDefaults.panelColorB;
 
-  // Panels past the card's edge are cut off by it, so only those that reach
-  // into the card are drawn. Panels never overlap, so each mark is drawn
-  // for all panels in one pass (one style and font change per pass, one path
-  // per stroke) with the same pixels as panel by panel.
-  const cols = Math.min(nx, Math.ceil(card.width / pw));
-  const rows = Math.min(ny, Math.ceil(card.height / ph));
+  // Panels past the card's edge are cut off by it, and panels off the canvas
+  // cannot be seen, so only those that reach into both are drawn: columns
+  // c0 up to c1 and rows r0 up to r1. Panels never overlap, so each mark is
+  // drawn for all panels in one pass (one style and font change per pass,
+  // one path per stroke) with the same pixels as panel by panel.
+  const seen = visibleBox(s, card.width, card.height, 2);
+  const c0 = Math.max(0, Math.floor(seen.x0 / pw)), c1 = Math.min(nx, Math.ceil(card.width / pw), Math.ceil(seen.x1 / pw));
+  const r0 = Math.max(0, Math.floor(seen.y0 / ph)), r1 = Math.min(ny, Math.ceil(card.height / ph), Math.ceil(seen.y1 / ph));
 
   for (const odd of [0, 1]) {
     s.fillStyle = odd ? colourB : colourA;
-    for (let r = 0; r < rows; r++) {
-      for (let c = (r + odd) % 2; c < cols; c += 2) s.fillRect(c * pw, r * ph, pw, ph);
+    for (let r = r0; r < r1; r++) {
+      // The first column from c0 whose colour this pass paints.
+      for (let c = c0 + ((c0 + r + odd) % 2); c < c1; c += 2) s.fillRect(c * pw, r * ph, pw, ph);
     }
   }
 
   s.lineWidth = 1;
   s.strokeStyle = hexToRgba(fg, 0.7);
   s.beginPath();
-  for (let r = 0; r < rows; r++) {
-    for (let c = 0; c < cols; c++) s.rect(c * pw + 0.5, r * ph + 0.5, pw - 1, ph - 1);
+  for (let r = r0; r < r1; r++) {
+    for (let c = c0; c < c1; c++) s.rect(c * pw + 0.5, r * ph + 0.5, pw - 1, ph - 1);
   }
   s.stroke();
 
   const g = 0.1 * unit;
   s.strokeStyle = hexToRgba(fg, 0.45);
   s.beginPath();
-  for (let r = 0; r < rows; r++) {
-    for (let c = 0; c < cols; c++) {
+  for (let r = r0; r < r1; r++) {
+    for (let c = c0; c < c1; c++) {
       const mx = c * pw + pw / 2, my = r * ph + ph / 2;
       s.moveTo(mx - g, my);
       s.lineTo(mx + g, my);
@@ -56,8 +61,8 @@ export function drawLedMap(s: Surface, card: LedFields, fg: string, accent: stri
   s.font = `700 ${0.2 * unit}px ${monoStack}`;
   s.textAlign = 'center';
   s.textBaseline = 'middle';
-  for (let r = 0; r < rows; r++) {
-    for (let c = 0; c < cols; c++) {
+  for (let r = r0; r < r1; r++) {
+    for (let c = c0; c < c1; c++) {
       s.fillText(`${c + 1}-${r + 1}`, c * pw + pw / 2, r * ph + ph / 2 - 0.16 * unit);
     }
   }
@@ -66,8 +71,8 @@ export function drawLedMap(s: Surface, card: LedFields, fg: string, accent: stri
   s.font = `500 ${0.1 * unit}px ${monoStack}`;
   s.textAlign = 'left';
   s.textBaseline = 'top';
-  for (let r = 0; r < rows; r++) {
-    for (let c = 0; c < cols; c++) {
+  for (let r = r0; r < r1; r++) {
+    for (let c = c0; c < c1; c++) {
       s.fillText(String(r * nx + c + 1), c * pw + 0.05 * unit, r * ph + 0.04 * unit);
     }
   }
@@ -75,8 +80,8 @@ export function drawLedMap(s: Surface, card: LedFields, fg: string, accent: stri
   // Corner pixels go over the panel frames.
   s.fillStyle = accent;
   s.beginPath();
-  for (let r = 0; r < rows; r++) {
-    for (let c = 0; c < cols; c++) {
+  for (let r = r0; r < r1; r++) {
+    for (let c = c0; c < c1; c++) {
       const x = c * pw, y = r * ph;
       s.rect(x, y, 2, 2);
       s.rect(x + pw - 2, y, 2, 2);

@@ -4,7 +4,8 @@ import { makeCard, type Card } from '../card';
 import { drawSmpteBars } from './smpteBars';
 import { drawEbuBars } from './ebuBars';
 import { drawLedMap } from './ledMap';
-import { ebuColours, monoStack } from '../shared';
+import { ebuColours } from '../colour';
+import { monoStack } from '../fonts';
 
 const r6 = (v: number) => Math.round(v * 1e6) / 1e6;
 
@@ -72,7 +73,7 @@ describe('SMPTE bars', () => {
 
   function rows(W: number, H: number) {
     const ctx = new RecordingContext();
-    drawSmpteBars(ctx.asSurface(), W, H);
+    drawSmpteBars(ctx.asCanvas2D(), W, H);
     const blocks = edges(filled(ctx));
     const bars = [0, 1, 2, 3, 4, 5, 6, 7].map((k) => (k * W) / 7);
     let at = 0;
@@ -121,14 +122,14 @@ describe('SMPTE bars', () => {
 describe('EBU bars', () => {
   it.each([[1920, 1080], [1366, 768], [1001, 10], [20, 16]])('draws the eight colours from multiples of W/8, full height (%i × %i)', (W, H) => {
     const ctx = new RecordingContext();
-    drawEbuBars(ctx.asSurface(), W, H);
+    drawEbuBars(ctx.asCanvas2D(), W, H);
     const blocks = edges(filled(ctx));
     expect(expectRow(blocks, [0, 1, 2, 3, 4, 5, 6, 7, 8].map((k) => (k * W) / 8), ebuColours, 0, H, false)).toBe(blocks.length);
   });
 
   it('starts the bars at multiples of 240 on 1920, each 240 wide before its run-on', () => {
     const ctx = new RecordingContext();
-    drawEbuBars(ctx.asSurface(), 1920, 1080);
+    drawEbuBars(ctx.asCanvas2D(), 1920, 1080);
     const bodies = filled(ctx).filter((f) => f.rect[2] === 240);
     expect(bodies.map((f) => [f.rect, f.colour])).toEqual(ebuColours.map((colour, k) => [[240 * k, 0, 240, 1080], colour]));
   });
@@ -137,7 +138,7 @@ describe('EBU bars', () => {
 describe('LED panel map', () => {
   function led(overrides: Partial<Card>) {
     const ctx = new RecordingContext();
-    drawLedMap(ctx.asSurface(), makeCard({ pattern: 'led', ...overrides }), '#ffffff', '#00e08a');
+    drawLedMap(ctx.asCanvas2D(), makeCard({ pattern: 'led', ...overrides }), '#ffffff', '#00e08a');
     return ctx;
   }
 

@@ -1,6 +1,6 @@
 // SMPTE 75% colour bars with the middle row and the −I / white / +Q / PLUGE row.
-import type { Surface } from '../surface';
-import { fillBarRow } from '../shared';
+import type { Canvas2D } from '../canvas';
+import { fillBarRow } from '../barRow';
 
 const mainRow = ['#bfbfbf', '#bfbf00', '#00bfbf', '#00bf00', '#bf00bf', '#bf0000', '#0000bf'];
 const middleRow = ['#0000bf', '#000000', '#bf00bf', '#000000', '#00bfbf', '#000000', '#bfbfbf'];
@@ -12,7 +12,7 @@ const bottomEdges = [0, 15, 30, 45, 60, 64, 68, 72, 84];
 
 // Every edge is one product divided once, so an edge that falls on a whole
 // pixel is exactly that whole number.
-export function drawSmpteBars(s: Surface, W: number, H: number): void {
+export function drawSmpteBars(s: Canvas2D, W: number, H: number): void {
   const middleTop = (67 * H) / 100;
   const bottomTop = (3 * H) / 4;
   const barEdge = (i: number) => (i * W) / 7;

@@ -3,7 +3,7 @@
 // current transform and the current path, and measures text deterministically
 // (each character is 0.6 × the font size wide) so layouts can be checked
 // without a browser.
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 
 export interface RecordedCall {
   /** Method name, or "set:<property>" for a property write. */
@@ -70,6 +70,12 @@ export class RecordingContext {
   private path: PathSegment[] = [];
   /** Character width as a fraction of the font size, for measureText. */
   charWidth = 0.6;
+
+  /**
+   * With a canvas size, the context tells drawing code how large its canvas
+   * is, as a real one does; without, it stands for a canvas of unknown size.
+   */
+  constructor(readonly canvas?: { readonly width: number; readonly height: number }) {}
 
   get depth(): number { return this.stack.length; }
   snapshot(): DrawState { return { ...this.state, lineDash: [...this.state.lineDash], transform: [...this.state.transform] }; }
@@ -165,8 +171,10 @@ export class RecordingContext {
   }
   drawImage(image: unknown, ...args: number[]): void { this.record('drawImage', [image, ...args]); }
 
-  /** This context typed as the renderer's surface. */
-  asSurface(): Surface { return this as unknown as Surface; }
+  /** This context typed as the renderer's drawing context. */
+  asCanvas2D(): Canvas2D { return this as unknown as Canvas2D; }
+  /** @deprecated The old name of asCanvas2D, kept for tests written before the rename. */
+  asSurface(): Canvas2D { return this.asCanvas2D(); }
 
   /** Calls with the given op name. */
   ops(op: string): RecordedCall[] { return this.calls.filter((c) => c.op === op); }

@@ -1,6 +1,10 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Anchor, Card } from '../card';
-import { aspectName, pushHitbox, sansStack } from '../shared';
+import { cardSchema } from '../cardSchema';
+import { readField } from '../fields';
+import { sansStack } from '../fonts';
+import { aspectName } from '../geometry';
+import { pushHitbox } from '../hitboxes';
 import { drawTextBox, widestLine } from './textBox';
 
 const separator = '   ';
@@ -17,15 +21,14 @@ export function infoItems(card: Card): string[] {
 
 /** The info size factor: the stored number when it is positive, else 1. */
 export function infoFactor(infoSize: unknown): number {
-  const k = Number(infoSize);
-  return Number.isFinite(k) && k > 0 ? k : 1;
+  return readField(cardSchema.infoSize, infoSize);
 }
 
 /**
  * Greedy line filling in the surface's current font: items are joined by three
  * spaces while the line fits `limit`; an item is never split.
  */
-export function fillLines(s: Pick<Surface, 'measureText'>, items: readonly string[], limit: number): string[] {
+export function fillLines(s: Pick<Canvas2D, 'measureText'>, items: readonly string[], limit: number): string[] {
   const lines: string[] = [];
   let current = '';
   for (const item of items) {
@@ -42,7 +45,7 @@ export function fillLines(s: Pick<Surface, 'measureText'>, items: readonly strin
 }
 
 /** Info text: wrapped to 0.92·W, then shrunk as a whole if one line is still wider. */
-export function drawInfo(s: Surface, card: Card, W: number, H: number, M: number, fg: string, bgc: string, anchor: Anchor): void {
+export function drawInfo(s: Canvas2D, card: Card, W: number, H: number, M: number, fg: string, bgc: string, anchor: Anchor): void {
   let fs = 0.032 * M * infoFactor(card.infoSize);
   const limit = 0.92 * W;
   s.font = `600 ${fs}px ${sansStack}`;

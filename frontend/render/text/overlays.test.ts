@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { drawOverlays } from './overlays';
 import { makeCard, type Bbox, type Overlay, type OverlayImage } from '../card';
 import type { RenderOptions } from '../options';
-import { sansStack } from '../shared';
+import { sansStack } from '../fonts';
 import { RecordingContext } from '../testing/recordingContext';
 
 const image = (width: number, height: number) => ({ width, height }) as unknown as OverlayImage;
@@ -14,7 +14,7 @@ const logo = (fields: Partial<Overlay> = {}): Overlay => ({ id: 2, type: 'image'
 
 function draw(overlays: Overlay[], options: RenderOptions = {}) {
   const rc = new RecordingContext();
-  drawOverlays(rc.asSurface(), makeCard({ overlays }), 1920, 1080, options, '#00e08a');
+  drawOverlays(rc.asCanvas2D(), makeCard({ overlays }), 1920, 1080, options, '#00e08a');
   expect(rc.depth).toBe(0);
   return rc;
 }

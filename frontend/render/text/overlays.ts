@@ -1,19 +1,9 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Bbox, Card, Overlay, OverlayImage } from '../card';
 import type { RenderOptions } from '../options';
-import { colourOr, sansStack } from '../shared';
+import { readOverlay, type OverlayView } from '../readOverlay';
+import { sansStack } from '../fonts';
 import { widestLine } from './textBox';
-
-// Overlay records may come from a hand-edited file, so every field is read
-// tolerantly: a value of the wrong type falls back to what a new overlay has.
-function numberOr(value: unknown, fallback: number): number {
-  return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
-}
-
-/** Sizes must be positive: a canvas ignores a font of zero or negative size and flips a negative image. */
-function positiveOr(value: unknown, fallback: number): number {
-  return typeof value === 'number' && Number.isFinite(value) && value > 0 ? value : fallback;
-}
 
 /** A decoded picture and its own size in pixels. */
 interface Picture { img: OverlayImage; width: number; height: number; }
@@ -36,37 +26,37 @@ function decodedPicture(overlay: Overlay): Picture | undefined {
 /** Half-extents of the drawn box around the overlay's centre, before rotation. */
 type HalfExtents = [number, number];
 
-function drawTextOverlay(s: Surface, overlay: Overlay, H: number, fallbackColour: string): HalfExtents {
-  const fs = positiveOr(overlay.size, 0.05) * H;
+function drawTextOverlay(s: Canvas2D, overlay: OverlayView, H: number): HalfExtents {
+  const fs = overlay.size * H;
   s.font = `700 ${fs}px ${sansStack}`;
   s.textAlign = 'center';
   s.textBaseline = 'middle';
-  const lines = (overlay.text == null ? '' : String(overlay.text)).split('\n');
+  const lines = overlay.lines;
   const n = lines.length;
   const lh = 1.15 * fs;
   const tw = widestLine(s, lines);
   const th = 1.3 * fs + (n - 1) * lh;
 
   let extents: HalfExtents = [tw / 2 + 8, th / 2];
-  if (overlay.bgOn === true) {
+  if (overlay.bgOn) {
     const bx = 0.35 * fs;
     const by = 0.2 * fs;
-    s.fillStyle = colourOr(overlay.bgColor, '#000000');
+    s.fillStyle = overlay.bgColor;
     s.fillRect(-tw / 2 - bx, -th / 2 - by, tw + 2 * bx, th + 2 * by);
     extents = [tw / 2 + bx, th / 2 + by];
   }
 
-  s.fillStyle = colourOr(overlay.color, fallbackColour);
+  s.fillStyle = overlay.color;
   lines.forEach((line, i) => s.fillText(line, 0, (i - (n - 1) / 2) * lh));
   return extents;
 }
 
-function drawImageOverlay(s: Surface, overlay: Overlay, { img, width, height }: Picture, W: number): HalfExtents {
-  const iw = positiveOr(overlay.scale, 0.15) * W;
+function drawImageOverlay(s: Canvas2D, overlay: OverlayView, { img, width, height }: Picture, W: number): HalfExtents {
+  const iw = overlay.scale * W;
   const ih = iw * (height / width);
-  const m = overlay.bgOn === true ? 0.06 * iw : 0;
-  if (overlay.bgOn === true) {
-    s.fillStyle = colourOr(overlay.bgColor, '#000000');
+  const m = overlay.bgOn ? 0.06 * iw : 0;
+  if (overlay.bgOn) {
+    s.fillStyle = overlay.bgColor;
     s.fillRect(-iw / 2 - m, -ih / 2 - m, iw + 2 * m, ih + 2 * m);
   }
   s.imageSmoothingEnabled = true;
@@ -88,30 +78,29 @@ export function rotatedBounds(ox: number, oy: number, [hx, hy]: HalfExtents, rho
  * opacity. Sets `_bbox` on every overlay drawn; a logo still decoding is
  * skipped and keeps its old bounds.
  */
-export function drawOverlays(s: Surface, card: Card, W: number, H: number, options: RenderOptions, accent: string): void {
-  const overlays: unknown = card.overlays;
-  if (!Array.isArray(overlays)) return;
-  for (const overlay of overlays as Overlay[]) {
-    if (overlay == null || typeof overlay !== 'object') continue;
-    const picture = overlay.type === 'image' ? decodedPicture(overlay) : undefined;
+export function drawOverlays(s: Canvas2D, card: Card, W: number, H: number, options: RenderOptions, accent: string): void {
+  for (const entry of card.overlays) {
+    const overlay = readOverlay(entry, card.fgColor);
+    if (!overlay) continue;
+    const picture = overlay.type === 'image' ? decodedPicture(overlay.record) : undefined;
     if (overlay.type !== 'text' && !picture) continue;
 
-    const ox = numberOr(overlay.x, 0.5) * W;
-    const oy = numberOr(overlay.y, picture ? 0.7 : 0.3) * H;
-    const rho = (numberOr(overlay.rot, 0) * Math.PI) / 180;
+    const ox = overlay.x * W;
+    const oy = overlay.y * H;
+    const rho = (overlay.rot * Math.PI) / 180;
 
     s.save();
-    s.globalAlpha = Math.min(1, Math.max(0, numberOr(overlay.opacity, 1)));
+    s.globalAlpha = overlay.opacity;
     s.translate(ox, oy);
     s.rotate(rho);
-    const extents = picture ? drawImageOverlay(s, overlay, picture, W) : drawTextOverlay(s, overlay, H, card.fgColor);
+    const extents = picture ? drawImageOverlay(s, overlay, picture, W) : drawTextOverlay(s, overlay, H);
     s.restore();
 
     const bbox = rotatedBounds(ox, oy, extents, rho);
-    overlay._bbox = bbox;
+    overlay.record._bbox = bbox;
 
     // No selection (undefined or null) must not outline a record without an id.
-    if (options.showSelection === true && options.selectedId != null && overlay.id === options.selectedId) {
+    if (options.showSelection === true && options.selectedId != null && overlay.record.id === options.selectedId) {
       s.strokeStyle = accent;
       s.lineWidth = 2;
       s.setLineDash([8, 6]);

@@ -3,7 +3,8 @@ import { drawInfo, fillLines, infoItems } from './info';
 import { drawTitle } from './title';
 import { drawTextBox } from './textBox';
 import { makeCard, type Card, type Hitbox } from '../card';
-import { sansStack, setActiveHitboxes } from '../shared';
+import { sansStack } from '../fonts';
+import { setActiveHitboxes } from '../hitboxes';
 import { RecordingContext } from '../testing/recordingContext';
 
 const fontPx = (font: unknown) => Number(/([\d.]+)px/.exec(String(font))![1]);
@@ -15,7 +16,7 @@ function drawWith(routine: typeof drawInfo, overrides: Partial<Card>, anchor?: {
   const hitboxes: Hitbox[] = [];
   setActiveHitboxes(hitboxes);
   try {
-    routine(rc.asSurface(), card, W, H, M, '#ffffff', '#000000', anchor ?? { x: 0.5, y: routine === drawInfo ? 0.915 : 0.078 });
+    routine(rc.asCanvas2D(), card, W, H, M, '#ffffff', '#000000', anchor ?? { x: 0.5, y: routine === drawInfo ? 0.915 : 0.078 });
   } finally {
     setActiveHitboxes(undefined);
   }
@@ -27,7 +28,7 @@ describe('drawTextBox', () => {
   it('centres the block of lines on the given point inside a filled, outlined box', () => {
     const rc = new RecordingContext();
     const font = `700 20px ${sansStack}`;
-    const box = drawTextBox(rc.asSurface(), ['AB', 'ABCD', ''], 500, 300, font, 25, '#ffffff', '#202020', 1000);
+    const box = drawTextBox(rc.asCanvas2D(), ['AB', 'ABCD', ''], 500, 300, font, 25, '#ffffff', '#202020', 1000);
     // widest line 4 × 12 = 48; three lines of 25; margins 18 and 12.
     expect(box).toEqual([500 - 24 - 18, 300 - 37.5 - 12, 48 + 36, 75 + 24]);
     const fill = rc.ops('fillRect')[0]!;
@@ -74,7 +75,7 @@ describe('drawInfo', () => {
   it.each([
     {
       name: 'an LED card wraps the items that do not fit 0.92·W onto a second line',
-      card: { pattern: 'led', width: 800, height: 600 },
+      card: { pattern: 'led' as const, width: 800, height: 600 },
       lines: ['15 × 8 panels of 128 × 128px   800 × 600   4:3   25 fps', '10s loop'],
       fs: 19.2,
     },
@@ -86,7 +87,7 @@ describe('drawInfo', () => {
     },
     {
       name: 'an item wider than 0.92·W stands alone and the whole text shrinks to fit it',
-      card: { pattern: 'led', width: 320, height: 240, infoSize: 2.5 },
+      card: { pattern: 'led' as const, width: 320, height: 240, infoSize: 2.5 },
       lines: ['15 × 8 panels of 128 × 128px', '320 × 240   4:3   25 fps', '10s loop'],
       fs: (19.2 * (0.92 * 320)) / (28 * 0.6 * 19.2),
     },

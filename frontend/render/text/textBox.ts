@@ -1,9 +1,9 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Bbox } from '../card';
-import { hexToRgba } from '../shared';
+import { hexToRgba } from '../colour';
 
 /** Centred lines of text on a filled, outlined box; returns the box. */
-export function drawTextBox(s: Surface, lines: readonly string[], cx: number, cy: number, font: string, lineHeight: number, fg: string, bgc: string, M: number): Bbox {
+export function drawTextBox(s: Canvas2D, lines: readonly string[], cx: number, cy: number, font: string, lineHeight: number, fg: string, bgc: string, M: number): Bbox {
   s.font = font;
   s.textAlign = 'center';
   s.textBaseline = 'middle';
@@ -26,7 +26,7 @@ export function drawTextBox(s: Surface, lines: readonly string[], cx: number, cy
 }
 
 /** Width of the widest line in the surface's current font. */
-export function widestLine(s: Pick<Surface, 'measureText'>, lines: readonly string[]): number {
+export function widestLine(s: Pick<Canvas2D, 'measureText'>, lines: readonly string[]): number {
   let widest = 0;
   for (const line of lines) widest = Math.max(widest, s.measureText(line).width);
   return widest;

@@ -2,7 +2,7 @@ import { describe, expect, it } from 'vitest';
 import { drawAnimation, swipeAngle, type AnimationSpec } from './animation';
 import { drawMotionBar } from './motionBar';
 import { makeCard, type Hitbox } from '../card';
-import { setActiveHitboxes } from '../shared';
+import { setActiveHitboxes } from '../hitboxes';
 import { RecordingContext, type RecordingGradient } from '../testing/recordingContext';
 
 const W = 1920, H = 1080, M = 1080;
@@ -10,7 +10,7 @@ const W = 1920, H = 1080, M = 1080;
 function animate(spec: Partial<AnimationSpec>, t: number, size = { W, H }) {
   const rc = new RecordingContext();
   const full: AnimationSpec = { animation: 'none', animAngle: '', duration: 10, ...spec };
-  drawAnimation(rc.asSurface(), full, size.W, size.H, Math.min(size.W, size.H), t, '#ffffff', '#00e08a');
+  drawAnimation(rc.asCanvas2D(), full, size.W, size.H, Math.min(size.W, size.H), t, '#ffffff', '#00e08a');
   expect(rc.depth).toBe(0);
   return rc;
 }
@@ -30,7 +30,7 @@ describe('drawMotionBar', () => {
     const rc = new RecordingContext();
     const hitboxes: Hitbox[] = [];
     setActiveHitboxes(hitboxes);
-    drawMotionBar(rc.asSurface(), makeCard(), W, H, M, t, '#ffffff', '#00e08a', { x: 0.1, y });
+    drawMotionBar(rc.asCanvas2D(), makeCard(), W, H, M, t, '#ffffff', '#00e08a', { x: 0.1, y });
     setActiveHitboxes(undefined);
     expect(hitboxes).toEqual([{ key: 'motion', bbox: [0, expect.closeTo(top, 9), W, expect.closeTo(45.36, 9)] }]);
     const outline = rc.ops('strokeRect')[0]!;
@@ -43,7 +43,7 @@ describe('drawMotionBar', () => {
 
   it('keeps the marker at least 4 pixels wide', () => {
     const rc = new RecordingContext();
-    drawMotionBar(rc.asSurface(), makeCard({ width: 200, height: 100 }), 200, 100, 100, 0, '#ffffff', '#00e08a', { x: 0.5, y: 0.5 });
+    drawMotionBar(rc.asCanvas2D(), makeCard({ width: 200, height: 100 }), 200, 100, 100, 0, '#ffffff', '#00e08a', { x: 0.5, y: 0.5 });
     expect(rc.ops('fillRect')[0]!.args[2]).toBe(4);
   });
 });
@@ -160,7 +160,7 @@ describe('perimeter runner', () => {
 describe('on a small card', () => {
   // M = 240: the leading lines and the box outline keep their 2 px minimum.
   const small = { W: 320, H: 240 };
-  it.each([
+  it.each<[AnimationSpec['animation'], string, number, number]>([
     ['swipe', 'fillRect', 1, 2],
     ['vsweep', 'fillRect', 1, 2],
     ['bounce', 'set:lineWidth', 0, 2],
@@ -182,7 +182,7 @@ describe('on a small card', () => {
 
 describe('other animations', () => {
   it.each(['none', 'spin', ''])('%j draws nothing', (animation) => {
-    expect(animate({ animation }, 4).calls).toEqual([]);
+    expect(animate({ animation: animation as AnimationSpec['animation'] }, 4).calls).toEqual([]);
   });
 
   it.each([0, -5, Number.NaN])('a loop length of %d draws nothing instead of garbage', (duration) => {

@@ -1,6 +1,7 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Card } from '../card';
-import { hexToRgba, triangleWave } from '../shared';
+import { hexToRgba } from '../colour';
+import { triangleWave } from '../geometry';
 
 /** The three fields an animation reads; a card or an output-derived record serves. */
 export type AnimationSpec = Pick<Card, 'animation' | 'animAngle' | 'duration'>;
@@ -16,7 +17,7 @@ export function swipeAngle(animAngle: unknown, W: number, H: number): number {
 }
 
 /** Draws the animation of `spec` over (0, 0)–(W, H) at loop time t in [0, duration). */
-export function drawAnimation(s: Surface, spec: AnimationSpec, W: number, H: number, M: number, t: number, fg: string, accent: string): void {
+export function drawAnimation(s: Canvas2D, spec: AnimationSpec, W: number, H: number, M: number, t: number, fg: string, accent: string): void {
   // A loop length that is not a positive number (a hand-edited file) has no progress to show.
   const duration = Number(spec.duration);
   if (!(duration > 0) || !Number.isFinite(duration)) return;
@@ -30,7 +31,7 @@ export function drawAnimation(s: Surface, spec: AnimationSpec, W: number, H: num
   }
 }
 
-function drawSwipe(s: Surface, theta: number, W: number, H: number, M: number, p: number, accent: string): void {
+function drawSwipe(s: Canvas2D, theta: number, W: number, H: number, M: number, p: number, accent: string): void {
   const span = Math.abs(W * Math.cos(theta)) + Math.abs(H * Math.sin(theta));
   const hh = Math.hypot(W, H) / 2 + 4;
   const dl = 0.35 * M;
@@ -48,7 +49,7 @@ function drawSwipe(s: Surface, theta: number, W: number, H: number, M: number, p
   s.restore();
 }
 
-function drawVerticalSweep(s: Surface, W: number, H: number, M: number, p: number, accent: string): void {
+function drawVerticalSweep(s: Canvas2D, W: number, H: number, M: number, p: number, accent: string): void {
   const dl = 0.25 * M;
   const y = p * (H + dl);
   const trail = s.createLinearGradient(0, y - dl, 0, y);
@@ -60,7 +61,7 @@ function drawVerticalSweep(s: Surface, W: number, H: number, M: number, p: numbe
   s.fillRect(0, y, W, Math.max(2, 0.004 * M));
 }
 
-function drawBounce(s: Surface, W: number, H: number, M: number, p: number, fg: string, accent: string): void {
+function drawBounce(s: Canvas2D, W: number, H: number, M: number, p: number, fg: string, accent: string): void {
   const b = 0.09 * M;
   const x = (W - b) * triangleWave(3 * p);
   const y = (H - b) * triangleWave(2 * p);
@@ -79,7 +80,7 @@ export function perimeterPoint(q: number, W: number, H: number): [number, number
   return [0, H - (q - 2 * W - H)];
 }
 
-function drawPerimeter(s: Surface, W: number, H: number, M: number, p: number, fg: string, accent: string): void {
+function drawPerimeter(s: Canvas2D, W: number, H: number, M: number, p: number, fg: string, accent: string): void {
   const b = 0.05 * M;
   const [x, y] = perimeterPoint(p * 2 * (W + H), W, H);
   const bx = Math.min(Math.max(x - b / 2, 0), W - b);

@@ -2,7 +2,8 @@ import { describe, expect, it } from 'vitest';
 import { counterNumber, counterTimecode, drawCounter, drawDial } from './counter';
 import { drawSyncFlash } from './syncFlash';
 import { makeCard, type Hitbox } from '../card';
-import { monoStack, sansStack, setActiveHitboxes } from '../shared';
+import { monoStack, sansStack } from '../fonts';
+import { setActiveHitboxes } from '../hitboxes';
 import { RecordingContext } from '../testing/recordingContext';
 
 const fontPx = (font: unknown) => Number(/([\d.]+)px/.exec(String(font))![1]);
@@ -14,7 +15,7 @@ function drawDefaultCounter(overrides: Parameters<typeof makeCard>[0], t: number
   const hitboxes: Hitbox[] = [];
   setActiveHitboxes(hitboxes);
   try {
-    drawCounter(rc.asSurface(), card, card.width, card.height, M, t, '#ffffff', '#00e08a', '#000000', anchor);
+    drawCounter(rc.asCanvas2D(), card, card.width, card.height, M, t, '#ffffff', '#00e08a', '#000000', anchor);
   } finally {
     setActiveHitboxes(undefined);
   }
@@ -86,7 +87,7 @@ describe('drawCounter', () => {
 describe('drawDial', () => {
   function dial(fraction: number) {
     const rc = new RecordingContext();
-    drawDial(rc.asSurface(), 100, 200, 50, fraction, 'SEC', 1000, '#ffffff', '#00e08a', '#101010');
+    drawDial(rc.asCanvas2D(), 100, 200, 50, fraction, 'SEC', 1000, '#ffffff', '#00e08a', '#101010');
     return rc;
   }
 
@@ -124,7 +125,7 @@ describe('drawDial', () => {
 
   it('draws its line width from M on large cards', () => {
     const rc = new RecordingContext();
-    drawDial(rc.asSurface(), 0, 0, 10, 0.5, 'LOOP', 2160, '#ffffff', '#00e08a', '#000000');
+    drawDial(rc.asCanvas2D(), 0, 0, 10, 0.5, 'LOOP', 2160, '#ffffff', '#00e08a', '#000000');
     expect(rc.paths.filter((p) => p.op === 'stroke')[0]!.state.lineWidth).toBeCloseTo(3.24, 9);
   });
 });
@@ -141,7 +142,7 @@ describe('drawSyncFlash', () => {
     [50 / 25, 25, 720, true],
   ])('t = %d at %d fps on %d rows → band %s', (t, fps, H, drawn) => {
     const rc = new RecordingContext();
-    drawSyncFlash(rc.asSurface(), makeCard({ fps, height: H, fgColor: '#ff0000', bgColor: '#00ff00' }), 1920, H, t);
+    drawSyncFlash(rc.asCanvas2D(), makeCard({ fps, height: H, fgColor: '#ff0000', bgColor: '#00ff00' }), 1920, H, t);
     const fills = rc.ops('fillRect');
     if (!drawn) {
       expect(fills).toEqual([]);
@@ -154,7 +155,7 @@ describe('drawSyncFlash', () => {
 
   it('is 43.2 pixels tall on a 1080-high card', () => {
     const rc = new RecordingContext();
-    drawSyncFlash(rc.asSurface(), makeCard(), 1920, 1080, 0);
+    drawSyncFlash(rc.asCanvas2D(), makeCard(), 1920, 1080, 0);
     expect(rc.ops('fillRect')[0]!.args[3]).toBe(43.2);
   });
 });

@@ -1,6 +1,8 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Anchor, Card } from '../card';
-import { hexToRgba, monoStack, pushHitbox, sansStack } from '../shared';
+import { hexToRgba } from '../colour';
+import { monoStack, sansStack } from '../fonts';
+import { pushHitbox } from '../hitboxes';
 import { framePosition } from './frameClock';
 
 const twoDigits = (n: number): string => String(n).padStart(2, '0');
@@ -20,7 +22,7 @@ export function counterTimecode(t: number, fps: number): string {
 }
 
 /** The boxed second counter with the LOOP and SEC dials beside it. */
-export function drawCounter(s: Surface, card: Card, W: number, H: number, M: number, t: number, fg: string, accent: string, bgc: string, anchor: Anchor): void {
+export function drawCounter(s: Canvas2D, card: Card, W: number, H: number, M: number, t: number, fg: string, accent: string, bgc: string, anchor: Anchor): void {
   const px = anchor.x * W;
   const py = anchor.y * H;
   const bw = 0.4 * M;
@@ -51,7 +53,7 @@ export function drawCounter(s: Surface, card: Card, W: number, H: number, M: num
 }
 
 /** A clock face whose filled sector and hand show a fraction of a turn from twelve o'clock. */
-export function drawDial(s: Surface, x: number, y: number, r: number, fraction: number, label: string, M: number, fg: string, accent: string, bgc: string): void {
+export function drawDial(s: Canvas2D, x: number, y: number, r: number, fraction: number, label: string, M: number, fg: string, accent: string, bgc: string): void {
   const start = -Math.PI / 2;
   const end = start + fraction * 2 * Math.PI;
 

@@ -1,9 +1,10 @@
-import type { Surface } from '../surface';
+import type { Canvas2D } from '../canvas';
 import type { Anchor, Card } from '../card';
-import { hexToRgba, pushHitbox } from '../shared';
+import { hexToRgba } from '../colour';
+import { pushHitbox } from '../hitboxes';
 
 /** Full-width bar with a marker that crosses it once per loop. */
-export function drawMotionBar(s: Surface, card: Card, W: number, H: number, M: number, t: number, fg: string, accent: string, anchor: Anchor): void {
+export function drawMotionBar(s: Canvas2D, card: Card, W: number, H: number, M: number, t: number, fg: string, accent: string, anchor: Anchor): void {
   const d = 0.042 * H;
   const y0 = anchor.y * H - d / 2;
   pushHitbox('motion', [0, y0, W, d]);

@@ -1,6 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { anchorOf, aspectName, colourOr, crisp, hexToRgba, roundHalfUp, triangleWave } from './shared';
-import { makeCard } from './card';
+import { aspectName, crisp, roundHalfUp, triangleWave } from './geometry';
 
 describe('aspectName', () => {
   it.each([
@@ -27,46 +26,12 @@ describe('aspectName', () => {
   });
 });
 
-describe('hexToRgba', () => {
-  it.each([
-    ['#00e08a', 0.55, 'rgba(0, 224, 138, 0.55)'],
-    ['#ffffff', 1, 'rgba(255, 255, 255, 1)'],
-    ['#7F0001', 0, 'rgba(127, 0, 1, 0)'],
-  ])('%s at %f', (colour, alpha, expected) => {
-    expect(hexToRgba(colour, alpha)).toBe(expected);
-  });
-});
-
-describe('colourOr', () => {
-  it.each([
-    ['#00e08a', '#00e08a'],
-    [' #00E08A ', '#00e08a'],
-    ['#abc', '#aabbcc'],
-    ['', '#123456'],
-    ['red', '#123456'],
-    ['#12345', '#123456'],
-    ['#1234567', '#123456'],
-    [0xffffff, '#123456'],
-    [null, '#123456'],
-  ])('%j → %s', (value, expected) => {
-    expect(colourOr(value, '#123456')).toBe(expected);
-  });
-});
-
 describe('rounding', () => {
   it.each([[2.5, 3, 3.5], [-2.5, -2, -1.5], [959.5, 960, 960.5], [960.4999, 960, 960.5], [-0.2, 0, 0.5]])(
     'roundHalfUp(%f) = %i, crisp = %f', (v, rounded, centre) => {
       expect(roundHalfUp(v)).toBe(rounded);
       expect(crisp(v)).toBe(centre);
     });
-});
-
-describe('anchorOf', () => {
-  it('takes both coordinates from a stored entry and defaults otherwise', () => {
-    const card = makeCard({ layout: { counter: { x: 0.25, y: 0.75 } } });
-    expect(anchorOf(card, 'counter', 0.5, 0.5)).toEqual({ x: 0.25, y: 0.75 });
-    expect(anchorOf(card, 'info', 0.5, 0.915)).toEqual({ x: 0.5, y: 0.915 });
-  });
 });
 
 describe('triangleWave', () => {

@@ -1,7 +1,8 @@
-// The drawing-surface operations the renderer uses: the web 2D canvas
-// interface, narrowed so a recording context can stand in for tests.
+// The 2D drawing context the renderer draws on: the web 2D canvas interface,
+// narrowed to the operations the layers use so a recording context can stand
+// in for tests. (A "surface" is the project's rectangle record, never this.)
 
-export type Surface = Pick<
+export type Canvas2D = Pick<
   CanvasRenderingContext2D,
   | 'save' | 'restore'
   | 'fillStyle' | 'strokeStyle' | 'lineWidth' | 'font' | 'textAlign' | 'textBaseline'
@@ -13,23 +14,23 @@ export type Surface = Pick<
   | 'createLinearGradient' | 'createPattern' | 'drawImage'
 >;
 
-/** A small off-screen RGBA surface, usable as a pattern tile. */
-export interface TileSurface {
+/** A small off-screen RGBA canvas, usable as a pattern tile. */
+export interface TileCanvas {
   readonly width: number;
   readonly height: number;
   getContext(kind: '2d'): Pick<CanvasRenderingContext2D, 'fillStyle' | 'fillRect' | 'clearRect' | 'createImageData' | 'putImageData'> | null;
 }
 
-export type TileFactory = (width: number, height: number) => TileSurface;
+export type TileFactory = (width: number, height: number) => TileCanvas;
 
-function defaultTileFactory(width: number, height: number): TileSurface {
-  return new OffscreenCanvas(width, height) as unknown as TileSurface;
+function defaultTileFactory(width: number, height: number): TileCanvas {
+  return new OffscreenCanvas(width, height) as unknown as TileCanvas;
 }
 
 let tileFactory: TileFactory = defaultTileFactory;
 
 /** Makes an off-screen tile through the current factory (tests swap it out). */
-export function makeTileSurface(width: number, height: number): TileSurface {
+export function makeTileCanvas(width: number, height: number): TileCanvas {
   return tileFactory(width, height);
 }
 

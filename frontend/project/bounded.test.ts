@@ -1,0 +1,81 @@
+// Records that state sizes far beyond any canvas draw in a bounded number of
+// canvas calls: the loops run over what reaches the canvas only.
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { makeCard, renderCard, setTileFactory, type Card, type TileCanvas, type TileFactory } from '../render/index';
+import { RecordingContext, RecordingTile } from '../render/testing/recordingContext';
+import { drawOutputMap } from './outputMap';
+import { drawProjectCanvas } from './projectCanvas';
+import { defaultCard, makeOutput, stateDefaults, type OutputRecord, type State } from './record';
+
+const canvas = { width: 64, height: 64 };
+// Far more than any of these records draws on a 64 × 64 canvas, far fewer
+// than their stated sizes would take.
+const callBound = 2000;
+
+function project(output: OutputRecord): State {
+  return { ...stateDefaults(), project: { outputs: [output] } };
+}
+
+const everyElement: Partial<Card> = {
+  showSafe: true, showPixelCheck: true, showLevels: true, showFocusStars: true, syncFlash: true, animation: 'perimeter',
+};
+
+let previousFactory: TileFactory;
+beforeAll(() => { previousFactory = setTileFactory((w, h) => new RecordingTile(w, h) as unknown as TileCanvas); });
+afterAll(() => { setTileFactory(previousFactory); });
+
+describe('drawing bounded by the canvas', () => {
+  it.each<[string, (rc: RecordingContext) => void]>([
+    ['an output 2 147 483 648 px wide', (rc) => {
+      const output = { ...makeOutput(1, 'WIDE'), width: 2147483648 };
+      drawOutputMap(rc.asCanvas2D(), project(output), output, 0);
+    }],
+    ['an output 1e308 px wide', (rc) => {
+      const output = { ...makeOutput(1, 'WIDE'), width: 1e308 };
+      drawOutputMap(rc.asCanvas2D(), project(output), output, 0);
+    }],
+    ['an output 1e308 px wide with a surface, on the project canvas', (rc) => {
+      const output = { ...makeOutput(1, 'WIDE'), width: 1e308, height: 1e308 };
+      output.screens.push({ id: 2, label: 'S', x: 0, y: 0, w: 1e308, h: 1e308, color: '#00e08a', card: defaultCard() });
+      drawProjectCanvas(rc.asCanvas2D(), project(output), 0);
+    }],
+    ['an LED card of 4096 × 4096 one-pixel panels', (rc) => {
+      renderCard(rc.asCanvas2D(), makeCard({ pattern: 'led', panelW: 1, panelH: 1, panelsX: 4096, panelsY: 4096, width: 4096, height: 4096 }), 0);
+    }],
+    ['an LED card of 4096 × 4096 panels of 4096 px', (rc) => {
+      renderCard(rc.asCanvas2D(), makeCard({ pattern: 'led', panelW: 4096, panelH: 4096, panelsX: 4096, panelsY: 4096, width: 16777216, height: 16777216 }), 0);
+    }],
+    ['a 16384 × 16384 card with every element', (rc) => {
+      renderCard(rc.asCanvas2D(), makeCard({ width: 16384, height: 16384, gridSize: 8, ...everyElement }), 0);
+    }],
+    ['a title of 5 000 characters', (rc) => {
+      renderCard(rc.asCanvas2D(), makeCard({ title: 'W'.repeat(5000), ...everyElement }), 0);
+    }],
+  ])('%s', (_name, draw) => {
+    const rc = new RecordingContext(canvas);
+    draw(rc);
+    expect(rc.calls.length).toBeLessThan(callBound);
+    expect(rc.depth).toBe(0);
+  });
+
+  it('draws the LED panels that reach the canvas, and only those', () => {
+    const rc = new RecordingContext(canvas);
+    rc.translate(-1000, -500);
+    renderCard(rc.asCanvas2D(), makeCard({ pattern: 'led', panelW: 128, panelH: 128, panelsX: 15, panelsY: 8, width: 1920, height: 1024, showCounter: false, showMotion: false, showInfo: false }), 0);
+    const panels = rc.ops('fillRect').filter((c) => c.args[2] === 128 && c.args[3] === 128).map((c) => [c.args[0], c.args[1]]);
+    // The canvas shows 1000…1064 × 500…564: columns 7 and 8, rows 3 and 4.
+    expect(panels.sort()).toEqual([[1024, 384], [1024, 512], [896, 384], [896, 512]]);
+    const labels = rc.ops('fillText').map((c) => c.args[0]).filter((t) => /^\d+(-\d+)?$/.test(String(t)));
+    expect(labels.sort()).toEqual(['53', '54', '68', '69', '8-4', '8-5', '9-4', '9-5']);
+  });
+
+  it('draws the hatch lines that cross the canvas, and only those', () => {
+    const rc = new RecordingContext(canvas);
+    const output = makeOutput(1, 'O');
+    drawOutputMap(rc.asCanvas2D(), project(output), output, 0);
+    const hatch = rc.paths.find((p) => p.state.strokeStyle === 'rgba(255,255,255,0.07)')!;
+    const starts = hatch.segments.filter((seg) => seg.op === 'moveTo').map((seg) => seg.args[0]);
+    // Lines every 43.2 px from x = −1080; those crossing 0…68 × 0…68 start at −43.2, 0 and 43.2.
+    expect(starts).toEqual([24, 25, 26].map((i) => expect.closeTo(-1080 + i * 43.2, 6)));
+  });
+});
