@@ -27,3 +27,4 @@ export {
   projectCanvasSize, drawProjectCanvas, outputTabHeight, minCanvasWidth, minCanvasHeight,
   type CanvasOptions,
 } from './projectCanvas';
+export * from './storage';

@@ -1,0 +1,3 @@
+// Export: the hand-off of files and the file-name sanitiser.
+export { saveBlob } from './saveBlob';
+export { safeFileName } from './safeFileName';

@@ -1,0 +1,105 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import { cardDefaults } from '../../render';
+import { addScreen } from '../screens';
+import { state } from '../state';
+import { saveHub } from './hub';
+import {
+  cardFileFields, fileText, saveCardFile, saveOutputFile, saveProjectFile, saveStoredProjectFile,
+} from './files';
+import { createProject, showSplash } from './session';
+import { projectKey } from './store';
+import { installHarness, type Harness } from './testing';
+
+let h: Harness;
+beforeEach(() => {
+  h = installHarness();
+  createProject('A');
+});
+afterEach(() => {
+  showSplash();
+  h.restore();
+});
+
+async function lastFile(): Promise<{ name: string; type: string; text: string; json: Record<string, any> }> {
+  const file = h.files.at(-1)!;
+  const text = await file.text;
+  return { name: file.name, type: file.type, text, json: JSON.parse(text) };
+}
+
+describe('the file wrapper', () => {
+  it('writes app, kind, version, data in this order with two-space indentation and no transient keys', () => {
+    const text = fileText('output', { name: 'X', screens: [{ card: { overlays: [{ img: 1, _bbox: [1], text: 'T' }] } }] });
+    expect(Object.keys(JSON.parse(text))).toEqual(['app', 'kind', 'version', 'data']);
+    expect(text.startsWith('{\n  "app": "barsmith",\n  "kind": "output",\n  "version": 1,\n  "data": {\n    "name"')).toBe(true);
+    expect(text).not.toMatch(/"img"|"_bbox"/);
+  });
+});
+
+describe('the card file', () => {
+  it('lists the card defaults in their order, then the size', () => {
+    expect(cardFileFields).toEqual([...Object.keys(cardDefaults), 'width', 'height']);
+  });
+
+  it('holds exactly those fields from the standalone card, named "design"', async () => {
+    state.title = 'HELLO';
+    state.width = 1280;
+    state.overlays.push({ id: 3, type: 'image', dataURL: 'data:,', img: {} as never, _bbox: [0, 0, 1, 1] } as never);
+    saveCardFile();
+    const file = await lastFile();
+    expect(file.name).toBe('barsmith-card_design.json');
+    expect(file.type).toBe('application/json');
+    expect(file.json.kind).toBe('card');
+    expect(Object.keys(file.json.data)).toEqual([...cardFileFields]);
+    expect(file.json.data).toMatchObject({ title: 'HELLO', width: 1280, height: 1080 });
+    expect(file.text).not.toMatch(/"img"|"_bbox"|"fps"|"duration"|"countDown"|"project"/);
+    expect(h.status.at(-1)).toEqual(['panel', 'Card design saved.']);
+  });
+
+  it('carries an edited surface\'s size and sanitised label', async () => {
+    const output = state.project.outputs[0]!;
+    const screen = addScreen(output)!;
+    screen.label = 'IMAG L';
+    screen.w = 640;
+    screen.h = 360;
+    (screen.card as unknown as Record<string, unknown>).width = 9999;
+    h.screen = screen;
+    saveCardFile();
+    const file = await lastFile();
+    expect(file.name).toBe('barsmith-card_IMAG_L.json');
+    expect(file.json.data).toMatchObject({ width: 640, height: 360 });
+  });
+});
+
+describe('project and output files', () => {
+  it('saves the live state as "barsmith-project.json"', async () => {
+    state.title = 'LIVE';
+    saveProjectFile();
+    const file = await lastFile();
+    expect(file.name).toBe('barsmith-project.json');
+    expect(file.json).toMatchObject({ kind: 'project', data: { title: 'LIVE', project: { outputs: [{ name: 'OUTPUT 1' }] } } });
+    expect(h.status.at(-1)).toEqual(['panel', 'Project saved.']);
+  });
+
+  it('saves an output with its surfaces under its sanitised name', async () => {
+    const output = state.project.outputs[0]!;
+    output.name = 'LED-WALL (main)';
+    output.ndi = true;
+    addScreen(output);
+    saveOutputFile(output);
+    const file = await lastFile();
+    expect(file.name).toBe('barsmith-output_LED-WALL_main_.json');
+    expect(file.json.data).toMatchObject({ name: 'LED-WALL (main)', ndi: true, screens: [{ label: 'S/L' }] });
+    expect(h.status.at(-1)).toEqual(['panel', 'Output "LED-WALL (main)" saved.']);
+  });
+
+  it('saves a splash row\'s stored record as it is, showing nothing', async () => {
+    saveHub({ projects: [{ id: 'pq', name: 'Stage A', updatedAt: 1 }] });
+    h.store.items.set(projectKey('pq'), '{"mode":"map","title":"STORED"}');
+    const shown = h.status.length;
+    saveStoredProjectFile('pq');
+    const file = await lastFile();
+    expect(file.name).toBe('barsmith-Stage_A.json');
+    expect(file.json.data).toEqual({ mode: 'map', title: 'STORED' });
+    expect(h.status).toHaveLength(shown);
+  });
+});

@@ -1,0 +1,85 @@
+// The JSON files: one wrapper around three kinds (project, output, card),
+// their suggested names and the status texts of saving them.
+import type { Card } from '../../render';
+import { deriveSurfaceCard, type OutputRecord } from '../record';
+import { stripTransient } from '../serialize';
+import { state } from '../state';
+import { findEntry, loadHub, readProject } from './hub';
+import { storageHooks } from './hooks';
+
+export type FileKind = 'project' | 'output' | 'card';
+
+export interface FileWrapper {
+  app: 'barsmith';
+  kind: FileKind;
+  version: 1;
+  data: unknown;
+}
+
+export const fileApp = 'barsmith';
+export const fileVersion = 1;
+/** What the import picker accepts. */
+export const importAccept = '.json,application/json';
+
+/**
+ * The fields of a card file's `data`, in order: the card settings in the
+ * order of the card defaults, then the card's size. Never timing, never
+ * anything of the project.
+ */
+export const cardFileFields = [
+  'pattern', 'panelW', 'panelH', 'panelsX', 'panelsY', 'panelColorA', 'panelColorB',
+  'animation', 'animAngle', 'bg', 'bgColor', 'fgColor', 'accentColor', 'gridSize', 'infoSize',
+  'showGrid', 'showCircles', 'showColorBars', 'showRamp', 'showCounter', 'showMotion',
+  'showBorder', 'showInfo', 'showSafe', 'showPixelCheck', 'showLevels', 'showFocusStars',
+  'syncFlash', 'title', 'overlays', 'layout', 'width', 'height',
+] as const;
+
+/** A card file's `data` taken from an active card, in the card file's field order. */
+export function cardFileData(card: Card): Record<string, unknown> {
+  const source = card as unknown as Record<string, unknown>;
+  const data: Record<string, unknown> = {};
+  for (const key of cardFileFields) data[key] = source[key];
+  return data;
+}
+
+/** The file's text: the wrapper with two-space indentation, transient keys dropped. */
+export function fileText(kind: FileKind, record: unknown): string {
+  const wrapper: FileWrapper = { app: fileApp, kind, version: fileVersion, data: record };
+  return JSON.stringify(wrapper, stripTransient, 2);
+}
+
+/** Builds the wrapper and hands it to the user under the suggested name; returns at once. */
+export function saveJsonFile(kind: FileKind, record: unknown, fileName: string): void {
+  const blob = new Blob([fileText(kind, record)], { type: 'application/json' });
+  storageHooks.saveBlob(blob, fileName);
+}
+
+/** The side panel's "Save project": the live state. */
+export function saveProjectFile(): void {
+  saveJsonFile('project', state, 'barsmith-project.json');
+  storageHooks.setStatus('panel', 'Project saved.');
+}
+
+/** The side panel's "Save card" (card mode): the active card, named after the edited surface. */
+export function saveCardFile(): void {
+  const screen = storageHooks.editingScreen();
+  const card = screen ? deriveSurfaceCard(state, screen) : state;
+  const suffix = screen ? storageHooks.safeFileName(screen.label) : 'design';
+  saveJsonFile('card', cardFileData(card), `barsmith-card_${suffix}.json`);
+  storageHooks.setStatus('panel', 'Card design saved.');
+}
+
+/** "Save" in a row of the outputs list. */
+export function saveOutputFile(output: OutputRecord): void {
+  saveJsonFile('output', output, `barsmith-output_${storageHooks.safeFileName(output.name)}.json`);
+  storageHooks.setStatus('panel', `Output "${output.name}" saved.`);
+}
+
+/**
+ * "Save" in a splash row: the record as stored (an empty record when it is
+ * missing, which imports as the defaults), named after the project. No message.
+ */
+export function saveStoredProjectFile(id: string): void {
+  const name = findEntry(loadHub(), id)?.name ?? '';
+  saveJsonFile('project', readProject(id) ?? {}, `barsmith-${storageHooks.safeFileName(name)}.json`);
+}

@@ -1,0 +1,31 @@
+// Project storage and files: the store, the hub, the open project's life,
+// the legacy migration, file saving and import.
+export {
+  setStore, hubKey, projectKeyPrefix, projectKey, legacyKey, panelsKey,
+  type KeyValueStore,
+} from './store';
+export { makeProjectId, migratedProjectId } from './projectIds';
+export {
+  storageHooks, setStorageHooks,
+  type StorageHooks, type StatusLine, type EditorMode,
+} from './hooks';
+export {
+  loadHub, saveHub, readProject, renameProject, duplicateProject, deleteProject,
+  type HubEntry, type HubRecord,
+} from './hub';
+export {
+  save, createProject, openProject, showSplash, currentProjectId, isProjectOpen,
+  nextProjectName, storeWarningText, openFailedText, currentStoreWarning,
+} from './session';
+export { migrateLegacyState } from './migrate';
+export {
+  saveJsonFile, fileText, cardFileFields, cardFileData, importAccept,
+  saveProjectFile, saveCardFile, saveOutputFile, saveStoredProjectFile,
+  type FileKind, type FileWrapper,
+} from './files';
+export {
+  importFile, importFromPicker, projectNameFromFile, importMessages,
+  type PickedFile, type FilePicker,
+} from './importFile';
+export { readPanelMemory, writePanelMemory } from './panels';
+export { createNewProject, confirmDeleteProject, deleteQuestion } from './splashActions';

@@ -1,0 +1,149 @@
+// The open project's life: create, open, save after every change, close.
+// Only one project is open at a time; its record is the live `state`.
+import { cloneRecord } from '../serialize';
+import { loadState, state } from '../state';
+import { findEntry, loadHub, readProject, saveHub, writeProject, type HubEntry } from './hub';
+import { storageHooks } from './hooks';
+import { makeProjectId } from './projectIds';
+import { projectKey, removeKey } from './store';
+
+/** The side panel's lasting warning while the store refuses the open project. */
+export const storeWarningText =
+  'This project could not be stored (the storage may be full). Use "Save project" to keep it as a file.';
+/** The splash's message when a stored project cannot be loaded. */
+export const openFailedText = 'Could not open that project.';
+
+let openId: string | null = null;
+/** A created project whose hub entry the store refused: `save` lists it once the store takes it. */
+let unlistedEntry: HubEntry | null = null;
+let warning = false;
+
+/** The id of the open project, or null while the splash shows. */
+export function currentProjectId(): string | null {
+  return openId;
+}
+
+export function isProjectOpen(): boolean {
+  return openId !== null;
+}
+
+/** The lasting warning while it stands (for an editor that re-shows it after other messages), else null. */
+export function currentStoreWarning(): string | null {
+  return warning ? storeWarningText : null;
+}
+
+function setWarning(on: boolean): void {
+  if (on === warning) return;
+  warning = on;
+  storageHooks.storeWarning(on ? storeWarningText : null);
+}
+
+/** Stamps the open project's hub entry with the time of this save. */
+function touchHub(id: string, now: number): boolean {
+  const hub = loadHub();
+  let entry = findEntry(hub, id);
+  if (!entry && unlistedEntry?.id === id) {
+    entry = { ...unlistedEntry };
+    hub.projects.push(entry);
+  }
+  if (!entry) return true;
+  entry.updatedAt = now;
+  if (!saveHub(hub)) return false;
+  if (unlistedEntry?.id === id) unlistedEntry = null;
+  return true;
+}
+
+/**
+ * Persists the open project: the whole live record under its key, then the
+ * hub entry's `updatedAt`. A refusal of the store leaves memory as it is and
+ * raises the lasting warning; the next `save` writes everything again and
+ * clears it. The NDI senders are re-synchronised in every case.
+ */
+export function save(): void {
+  if (openId === null) return;
+  const id = openId;
+  const stored = writeProject(id, state) && touchHub(id, Date.now());
+  setWarning(!stored);
+  storageHooks.syncNdi();
+}
+
+/**
+ * Makes the record the live state of project `id`. Throws, before anything
+ * is changed, when the record cannot be loaded.
+ */
+function openRecord(id: string, record: unknown): void {
+  const previous = openId;
+  openId = id;
+  try {
+    loadState(record ?? {});
+  } catch (error) {
+    openId = previous;
+    throw error;
+  }
+  setWarning(false);
+  storageHooks.showEditor();
+  storageHooks.syncNdi();
+}
+
+/**
+ * Opens a stored project; a missing or unreadable record gives the default
+ * state. Opening does not write. A record that parses but cannot be loaded
+ * changes nothing, shows a message on the splash and gives false.
+ */
+export function openProject(id: string): boolean {
+  try {
+    openRecord(id, readProject(id));
+    return true;
+  } catch {
+    storageHooks.setStatus('splash', openFailedText);
+    return false;
+  }
+}
+
+/** Removes every trace of a project that could not be opened right after it was created. */
+function rollBack(id: string): void {
+  const hub = loadHub();
+  hub.projects = hub.projects.filter((entry) => entry.id !== id);
+  saveHub(hub);
+  removeKey(projectKey(id));
+  if (unlistedEntry?.id === id) unlistedEntry = null;
+}
+
+/**
+ * Creates a project, lists it in the hub, stores the record it came with,
+ * opens it and saves it (so the store always holds the normalised state).
+ * A record that cannot be loaded leaves no project behind: the hub entry
+ * and the stored record are removed again and the error is thrown on.
+ * The record is loaded from memory, so a store that refused it does not
+ * lose the imported content. Returns the new project's id.
+ */
+export function createProject(name: string, record?: unknown): string {
+  const now = Date.now();
+  const id = makeProjectId(now);
+  const entry: HubEntry = { id, name, updatedAt: now };
+  const hub = loadHub();
+  hub.projects.push(entry);
+  unlistedEntry = saveHub(hub) ? null : { ...entry };
+  if (record !== undefined) writeProject(id, record);
+  try {
+    openRecord(id, record === undefined ? null : cloneRecord(record));
+  } catch (error) {
+    rollBack(id);
+    throw error;
+  }
+  save();
+  return id;
+}
+
+/** The name "+ New project" gives: PROJECT and the number of hub entries plus one. */
+export function nextProjectName(): string {
+  return `PROJECT ${loadHub().projects.length + 1}`;
+}
+
+/** Closes the project (after saving it) and returns to the splash. */
+export function showSplash(): void {
+  save();
+  openId = null;
+  storageHooks.showSplashView();
+  storageHooks.syncNdi();
+}
