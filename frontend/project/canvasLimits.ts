@@ -34,10 +34,10 @@ export function canvasTooLarge(w: number, h: number, subject: CanvasSubject = 'O
   const size = `${w} × ${h} px`;
   const verb = useText[use];
   if (Number.isNaN(w) || Number.isNaN(h)) return `${subject} has no size to ${verb}: ${size}`;
-  if (w > maxCanvasSide || h > maxCanvasSide) {
+  const width = Math.trunc(w), height = Math.trunc(h);
+  if (width > maxCanvasSide || height > maxCanvasSide) {
     return `${subject} too large to ${verb}: ${size} (largest ${maxCanvasSide} px per side)`;
   }
-  const width = Math.trunc(w), height = Math.trunc(h);
   if (width < 1 || height < 1) return `${subject} too small to ${verb}: ${size} (at least 1 px per side)`;
   if (width * height > maxCanvasArea) {
     return `${subject} too large to ${verb}: ${size} (largest ${maxCanvasArea} px in all)`;
