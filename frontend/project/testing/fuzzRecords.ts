@@ -126,13 +126,18 @@ function containers(value: Json, into: Array<Json[] | { [key: string]: Json }> =
   return into;
 }
 
+const sizeKeys = new Set(['width', 'height', 'w', 'h', 'px', 'py', 'x', 'y', 'panelW', 'panelH', 'panelsX', 'panelsY', 'gridSize', 'size', 'scale']);
+
 /** One random damage somewhere in the value. */
 function mutate(rng: Rng, root: Json): void {
   const places = containers(root);
   if (places.length === 0) return;
   const place = pick(rng, places);
   const keys = Object.keys(place);
-  const key = keys.length > 0 && rng() < 0.9 ? pick(rng, keys) : String(int(rng, 4));
+  // Sizes and counts decide how much there is to draw: damage them more often.
+  const sizes = keys.filter((k) => sizeKeys.has(k));
+  const key = sizes.length > 0 && rng() < 0.3 ? pick(rng, sizes)
+    : keys.length > 0 && rng() < 0.9 ? pick(rng, keys) : String(int(rng, 4));
   const target = place as { [key: string]: Json };
   switch (int(rng, 6)) {
     case 0: delete target[key]; break;

@@ -18,9 +18,20 @@ import { loadHub, readProject } from '../storage/hub';
 import { migrateLegacyState } from '../storage/migrate';
 import { createProject, currentProjectId, openFailedText, openProject, save, showSplash } from '../storage/session';
 import { setStorageHooks, type EditorMode } from '../storage/hooks';
-import { hubKey, projectKey, setStore } from '../storage/store';
-import { MemoryStore } from '../storage/testing';
+import { hubKey, projectKey, setStore, type KeyValueStore } from '../storage/store';
 import { fuzzRecord, seededRandom, type FuzzRecord } from './fuzzRecords';
+
+/** An in-memory store (the storage tests' one needs Vitest; the bench runs without it). */
+class MemoryStore implements KeyValueStore {
+  readonly items = new Map<string, string>();
+  getItem(key: string): string | null { return this.items.get(key) ?? null; }
+  setItem(key: string, value: string): void { this.items.set(key, String(value)); }
+  removeItem(key: string): void { this.items.delete(key); }
+  json(key: string): unknown {
+    const text = this.items.get(key);
+    return text === undefined ? undefined : JSON.parse(text);
+  }
+}
 
 export type Route = 'splash import' | 'import into an open project' | 'store at start-up';
 
@@ -30,7 +41,7 @@ export interface RunResult {
   /** Milliseconds of the slowest frame, and how many frames were drawn. */
   slowestFrame: number;
   frames: number;
-  /** Frames whose size no platform canvas holds (still drawn here, on a small canvas). */
+  /** Frames not drawn because no platform canvas holds their size (the program shows a message instead). */
   refusedSizes: number;
 }
 
@@ -72,7 +83,11 @@ const canvas = { width: 64, height: 64 };
 /** One frame of every mode of the open project, timed; throws what a frame throws. */
 function drawEveryMode(t: number, result: RunResult): void {
   const frame = (size: [number, number], draw: (rc: RecordingContext) => void) => {
-    if (canvasTooLarge(size[0], size[1]) !== null) result.refusedSizes += 1;
+    // The program shows a message in place of a canvas no platform holds.
+    if (canvasTooLarge(size[0], size[1]) !== null) {
+      result.refusedSizes += 1;
+      return;
+    }
     const rc = new RecordingContext(canvas);
     const start = performance.now();
     draw(rc);
