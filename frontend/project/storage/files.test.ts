@@ -20,7 +20,11 @@ afterEach(() => {
   h.restore();
 });
 
-async function lastFile(): Promise<{ name: string; type: string; text: string; json: Record<string, any> }> {
+// A parsed file, read as the tests need it.
+// eslint-disable-next-line @typescript-eslint/no-explicit-any -- parsed JSON of any shape, checked by the expectations
+type Json = Record<string, any>;
+
+async function lastFile(): Promise<{ name: string; type: string; text: string; json: Json }> {
   const file = h.files.at(-1)!;
   const text = await file.text;
   return { name: file.name, type: file.type, text, json: JSON.parse(text) };
