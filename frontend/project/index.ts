@@ -28,3 +28,6 @@ export {
   type CanvasOptions,
 } from './projectCanvas';
 export * from './storage';
+export {
+  canvasTooLarge, maxCanvasSide, maxCanvasArea, type CanvasSubject, type CanvasUse,
+} from './canvasLimits';

@@ -43,8 +43,11 @@ function drawHatch(s: Canvas2D, W: number, H: number, m: number): void {
   // lines that cross the visible part of the raster are drawn.
   const seen = visibleBox(s, W, H, 2);
   const last = Math.min(W, seen.x1 - seen.y0);
+  // At most this many lines cross the visible box; the count also ends the
+  // loop where a huge H leaves i + 1 === i in floating point.
+  const most = Math.floor((seen.x1 - seen.x0 + seen.y1 - seen.y0) / step) + 2;
   s.beginPath();
-  for (let i = Math.max(0, Math.ceil((seen.x0 - seen.y1 + H) / step)), x0 = -H + i * step; x0 < W && x0 <= last; i += 1, x0 = -H + i * step) {
+  for (let i = Math.max(0, Math.ceil((seen.x0 - seen.y1 + H) / step)), x0 = -H + i * step, n = 0; x0 < W && x0 <= last && n < most; i += 1, x0 = -H + i * step, n += 1) {
     s.moveTo(x0, 0);
     s.lineTo(x0 + H, H);
   }

@@ -2,7 +2,7 @@
 // projects: read, rename, duplicate, delete.
 import { isRecord, stripTransient } from '../serialize';
 import { makeProjectId } from './projectIds';
-import { hubKey, projectKey, readJson, removeKey, writeText } from './store';
+import { hubKey, projectKey, readJson, readText, removeKey, writeText } from './store';
 
 export interface HubEntry {
   id: string;
@@ -16,13 +16,35 @@ export interface HubRecord {
   projects: HubEntry[];
 }
 
+// One entry as `saveHub` writes it (JSON.stringify keeps the field order).
+const entryPattern = /\{"id":("(?:[^"\\]|\\.)*"),"name":("(?:[^"\\]|\\.)*"),"updatedAt":(-?\d+(?:\.\d+)?(?:[eE][+-]?\d+)?)\}/g;
+
 /**
- * The hub. A missing key, a stored null, text that does not parse or a
- * record without a projects list all give an empty hub; entries that are
- * not records are dropped.
+ * The entries written in full before the point where a hub text was cut
+ * short (a write interrupted by a crash). Without them the next write of the
+ * hub would drop every project listed before the cut.
+ */
+function entriesBeforeCut(text: string): HubEntry[] {
+  return [...text.matchAll(entryPattern)].map((m) => ({
+    id: JSON.parse(m[1]!) as string, name: JSON.parse(m[2]!) as string, updatedAt: Number(m[3]),
+  }));
+}
+
+/**
+ * The hub. A missing key, a stored null or a record without a projects list
+ * give an empty hub; entries that are not records are dropped. Text that
+ * does not parse gives the entries that were written whole before it breaks
+ * off (none for text that is not a cut-short hub).
  */
 export function loadHub(): HubRecord {
-  const stored = readJson(hubKey);
+  const text = readText(hubKey);
+  if (text === null) return { projects: [] };
+  let stored: unknown;
+  try {
+    stored = JSON.parse(text);
+  } catch {
+    return { projects: entriesBeforeCut(text) };
+  }
   if (!isRecord(stored) || !Array.isArray(stored.projects)) return { projects: [] };
   return { projects: stored.projects.filter(isRecord) as unknown as HubEntry[] };
 }
@@ -30,6 +52,20 @@ export function loadHub(): HubRecord {
 /** Writes the hub compactly; false when the store refused. */
 export function saveHub(hub: HubRecord): boolean {
   return writeText(hubKey, JSON.stringify(hub));
+}
+
+/**
+ * Whether the record can be written back as JSON. Parsing has no depth limit
+ * but serialising has: a record nested deeper than that (or holding a cycle)
+ * could be loaded but never stored or saved to a file again.
+ */
+export function isWritable(record: unknown): boolean {
+  try {
+    JSON.stringify(record, stripTransient);
+    return true;
+  } catch {
+    return false;
+  }
 }
 
 /**
@@ -41,9 +77,15 @@ export function readProject(id: string): Record<string, unknown> | null {
   return isRecord(record) ? record : null;
 }
 
-/** Writes a record under the project's key through `stripTransient`; false when the store refused. */
+/** Writes a record under the project's key through `stripTransient`; false when the store refused or it cannot be written. */
 export function writeProject(id: string, record: unknown): boolean {
-  return writeText(projectKey(id), JSON.stringify(record, stripTransient));
+  let text: string;
+  try {
+    text = JSON.stringify(record, stripTransient);
+  } catch {
+    return false;
+  }
+  return writeText(projectKey(id), text);
 }
 
 export function findEntry(hub: HubRecord, id: string): HubEntry | undefined {

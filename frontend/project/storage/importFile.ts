@@ -2,12 +2,13 @@
 // its kind, reported with one message.
 import { cardDefaults } from '../../render';
 import { decodeOverlayImages } from '../images';
-import { completeCard } from '../normalize';
+import { completeCard, ProjectFormatError } from '../normalize';
 import { importOutput } from '../outputs';
 import { num } from '../record';
 import { isRecord } from '../serialize';
 import { loadState, state } from '../state';
 import { storageHooks, type StatusLine } from './hooks';
+import { isWritable } from './hub';
 import { createProject, currentProjectId, save } from './session';
 
 /** What the importer needs of a picked file. */
@@ -79,6 +80,8 @@ function importCard(data: Record<string, unknown>): void {
 async function apply(parsed: unknown, fileName: string): Promise<string | null> {
   if (!isRecord(parsed) || parsed.app !== 'barsmith' || !parsed.data) return importMessages.notBarsmith;
   const { kind, data } = parsed;
+  // Content that could never be stored again is refused before it is applied.
+  if (!isWritable(data)) throw new ProjectFormatError('the file is nested too deeply to be stored');
   const openId = currentProjectId();
   if (openId === null && kind !== 'project') return importMessages.openProjectFirst;
 

@@ -2,7 +2,8 @@
 // Only one project is open at a time; its record is the live `state`.
 import { cloneRecord } from '../serialize';
 import { loadState, state } from '../state';
-import { findEntry, loadHub, readProject, saveHub, writeProject, type HubEntry } from './hub';
+import { ProjectFormatError } from '../normalize';
+import { findEntry, isWritable, loadHub, readProject, saveHub, writeProject, type HubEntry } from './hub';
 import { storageHooks } from './hooks';
 import { makeProjectId } from './projectIds';
 import { projectKey, removeKey } from './store';
@@ -67,11 +68,17 @@ export function save(): void {
   storageHooks.syncNdi();
 }
 
+/** Throws, before anything is changed, for a record that could never be stored again. */
+function checkWritable(record: unknown): void {
+  if (!isWritable(record)) throw new ProjectFormatError('the record is nested too deeply to be stored');
+}
+
 /**
  * Makes the record the live state of project `id`. Throws, before anything
  * is changed, when the record cannot be loaded.
  */
 function openRecord(id: string, record: unknown): void {
+  checkWritable(record);
   const previous = openId;
   openId = id;
   try {
@@ -118,6 +125,7 @@ function rollBack(id: string): void {
  * lose the imported content. Returns the new project's id.
  */
 export function createProject(name: string, record?: unknown): string {
+  checkWritable(record);
   const now = Date.now();
   const id = makeProjectId(now);
   const entry: HubEntry = { id, name, updatedAt: now };
