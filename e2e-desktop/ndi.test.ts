@@ -3,12 +3,12 @@
 // editor's own controls, feeding the fake NDI runtime, whose trail file shows
 // every sender created and destroyed and a digest of every frame.
 
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { fakeNdiFolder, launchApp, type DesktopApp } from './desktopApp';
+import { fakeNdiFolder, launchApp, repoRoot, type DesktopApp } from './desktopApp';
 import { ndiHarnessScript } from './ndiPage/bundle';
 
 // The page's clock stands still at a time the test sets, so that every frame
@@ -131,6 +131,8 @@ describe('live NDI from the editor with the fake runtime', () => {
     expect(await app.driver.executeScript('return document.getElementById("ndiStatus").textContent;'))
       .toBe('NDI runtime found \u2014 streaming 1 source.');
     expect(trail(app).filter((line) => !line.startsWith('send '))).toEqual(['good', 'create 1 BARSMITH - OUTPUT 1 S/L']);
+    mkdirSync(join(repoRoot, 'test-results', 'desktop'), { recursive: true });
+    writeFileSync(join(repoRoot, 'test-results', 'desktop', 'ndi-panel.png'), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
 
     const expected = await app.driver.executeScript<string[]>(surfaceDigests, times);
     expect(new Set(expected).size, 'the card changes between the chosen times').toBe(3);
