@@ -1,67 +1,72 @@
-// Live NDI in the real host: the streaming client, loaded into the page and
-// driven through executeScript, feeding the fake NDI runtime, whose trail
-// file shows every sender created and destroyed and a digest of every frame.
+// Live NDI from the editor in the real host: boxes ticked in the NDI panel,
+// outputs renamed, the frame rate changed and the splash reached through the
+// editor's own controls, feeding the fake NDI runtime, whose trail file shows
+// every sender created and destroyed and a digest of every frame.
 
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { fakeNdiFolder, launchApp, type DesktopApp } from './desktopApp';
+import { fakeNdiFolder, launchApp, repoRoot, type DesktopApp } from './desktopApp';
 import { ndiHarnessScript } from './ndiPage/bundle';
 
-// Sets up window.__ndi: a project with output 1 "WALL" (64 × 36) holding
-// surface 2 "S/L" (32 × 36), the client with the panel's elements in the
-// document, and a record of every drawing the client made (kind and time).
-const setUp = `
-  const [ticked] = arguments;
-  const h = window.__ndiHarness;
-  const state = h.normalizeState({ fps: 25, duration: 10, project: { outputs: [{
-    id: 1, name: 'WALL', width: 64, height: 36, ndi: ticked.includes('out-1'), screens: [
-      { id: 2, label: 'S/L', x: 0, y: 0, w: 32, h: 36, color: '#00e08a', ndi: ticked.includes('scr-1-2'), card: { pattern: 'standard' } },
-    ],
-  }] } });
-  const panel = {};
-  for (const id of ['ndiPanel', 'ndiStatus', 'ndiList']) {
-    panel[id] = document.createElement(id === 'ndiPanel' ? 'details' : 'div');
-    panel[id].id = id;
-    if (id === 'ndiPanel') panel[id].hidden = true;
-    document.body.append(panel[id]);
-  }
-  const drawn = [];
-  const platform = {
-    ...h.browserPlatform,
-    drawCard: (context, card, t) => { drawn.push({ kind: 'card', t }); h.renderCard(context, card, t, {}); },
-    drawMap: (context, s, output, t) => { drawn.push({ kind: 'map', t }); h.drawOutputMap(context, s, output, t, null); },
-  };
-  const client = h.createNdiClient(platform);
-  const active = { open: true };
-  client.init({ state, isActive: () => active.open, save: () => client.sync() });
-  for (let i = 0; i < 100 && client.snapshot().runtimeFound === undefined; i++) await new Promise((r) => setTimeout(r, 50));
-  window.__ndi = { h, state, client, active, drawn, panel };
-  return client.snapshot().runtimeFound;
+// The page's clock stands still at a time the test sets, so that every frame
+// is drawn at a known time and can be drawn again here for comparison.
+const holdClock = `
+  window.__clock = 1000;
+  Object.defineProperty(performance, 'now', { value: () => window.__clock, configurable: true });
 `;
 
-// FNV-1a 64 of the pixels of a fresh canvas drawn by the renderers at each
-// recorded time, as the fake runtime digests the frames it receives.
-const expectedDigests = `
-  const { h, state, drawn } = window.__ndi;
-  const output = state.project.outputs[0];
+// A new project whose output 1 is 64 × 36 with one surface, in project mode.
+const newSmallProject = `
+  const set = (id, value, event) => {
+    const field = document.getElementById(id);
+    field.value = value;
+    field.dispatchEvent(new Event(event, { bubbles: true }));
+  };
+  document.getElementById('newProject').click();
+  const b = window.__barsmith;
+  b.activeOutputId = 1;
+  set('outWidth', '64', 'change');
+  set('outHeight', '36', 'change');
+  document.getElementById('addScreen').click();
+  document.getElementById('tabProject').click();
+  b.activeOutputId = null;
+  const output = b.state.project.outputs[0];
+  return [output.name, output.width, output.height, output.screens.map((s) => [s.id, s.label, s.w, s.h])];
+`;
+
+// FNV-1a 64 of the pixels of a fresh canvas holding the card of surface 2 of
+// output 1 at each of the given times, as the fake runtime digests frames.
+const surfaceDigests = `
+  const [times] = arguments;
+  const h = window.__ndiHarness;
+  const state = window.__barsmith.state;
+  const screen = state.project.outputs[0].screens[0];
   const fnv = (bytes) => {
     let hash = 14695981039346656037n;
     for (const byte of bytes) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 1099511628211n);
     return hash.toString(16).padStart(16, '0');
   };
-  return drawn.map(({ kind, t }) => {
-    const [w, hh] = kind === 'map' ? [output.width, output.height] : [output.screens[0].w, output.screens[0].h];
+  return times.map((t) => {
     const canvas = document.createElement('canvas');
-    canvas.width = w;
-    canvas.height = hh;
+    canvas.width = screen.w;
+    canvas.height = screen.h;
     const context = canvas.getContext('2d', { willReadFrequently: true });
-    if (kind === 'map') h.drawOutputMap(context, state, output, t, null);
-    else h.renderCard(context, h.deriveSurfaceCard(state, output.screens[0]), t, {});
-    return kind + ' ' + w + 'x' + hh + ' ' + fnv(context.getImageData(0, 0, w, hh).data);
+    h.renderCard(context, h.deriveSurfaceCard(state, screen), t, {});
+    return fnv(context.getImageData(0, 0, screen.w, screen.h).data);
   });
 `;
+
+// The web view's helpers may still be writing their caches for a moment.
+function removeBestEffort(dir: string): void {
+  try {
+    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  } catch (error) {
+    console.warn(`could not remove ${dir}: ${String(error)}`);
+  }
+}
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
 
@@ -69,6 +74,8 @@ function trail(app: DesktopApp): string[] {
   const file = join(app.dir, 'ndi-trail');
   return existsSync(file) ? readFileSync(file, 'utf8').trim().split('\n') : [];
 }
+
+const sends = (app: DesktopApp) => trail(app).filter((line) => line.startsWith('send '));
 
 async function waitFor(condition: () => boolean | Promise<boolean>, what: string): Promise<void> {
   const deadline = Date.now() + 20_000;
@@ -78,97 +85,125 @@ async function waitFor(condition: () => boolean | Promise<boolean>, what: string
   }
 }
 
-async function startApp(env: Record<string, string>, dir?: string): Promise<DesktopApp> {
+async function startEditor(env: Record<string, string>, dir?: string): Promise<DesktopApp> {
   const app = await launchApp({ env, dir });
-  await app.driver.wait(async () => (await app.driver.executeScript('return document.readyState')) === 'complete', 15_000);
+  await app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 15_000);
   await app.driver.executeScript(await ndiHarnessScript());
+  await app.driver.executeScript(holdClock);
+  expect(await app.driver.executeScript(newSmallProject)).toEqual(['OUTPUT 1', 64, 36, [[2, 'S/L', expect.any(Number), expect.any(Number)]]]);
   return app;
 }
 
-describe('NDI streaming with the fake runtime', () => {
+/** The NDI panel's rows: caption, ticked, disabled. */
+function ndiRows(app: DesktopApp): Promise<[string, boolean, boolean][]> {
+  return app.driver.executeScript(`
+    return [...document.querySelectorAll('#ndiList label.check')]
+      .map((row) => [row.textContent, row.querySelector('input').checked, row.querySelector('input').disabled]);
+  `);
+}
+
+describe('live NDI from the editor with the fake runtime', () => {
   let app: DesktopApp;
   const dir = mkdtempSync(join(tmpdir(), 'barsmith-ndi-'));
   beforeAll(async () => {
     if (!existsSync(join(fakeNdiFolder, 'libndi.so.6'))) throw new Error(`fake NDI runtime missing in ${fakeNdiFolder}`);
-    app = await startApp({ NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail') }, dir);
+    app = await startEditor({ NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail') }, dir);
   });
   afterAll(async () => {
     await app?.quit();
-    rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    removeBestEffort(dir);
   });
 
-  it('streams a ticked surface and output whose frames equal the canvas drawing at their times', async () => {
-    expect(await app.run(setUp, ['out-1', 'scr-1-2'])).toBe(true);
-    expect(await app.run('return [window.__ndi.panel.ndiPanel.hidden, window.__ndi.panel.ndiStatus.textContent];'))
-      .toEqual([false, 'NDI runtime found \u2014 streaming 2 sources.']);
-    await waitFor(() => trail(app).filter((line) => line.startsWith('send ')).length >= 8, 'eight frames');
-    expect(trail(app).slice(0, 3)).toEqual(['good', 'create 1 BARSMITH - WALL', 'create 2 BARSMITH - WALL S/L']);
-
-    // Stop the timer (no project open) so the drawings and the frames can be compared whole.
-    await app.run('window.__ndi.active.open = false; window.__ndi.client.sync();');
-    await sleep(300);
-    const expected = new Set(await app.run<string[]>(expectedDigests));
-    const sends = trail(app).filter((line) => line.startsWith('send '));
-    expect(sends.length).toBeGreaterThanOrEqual(8);
-    for (const line of sends) {
-      const [, instance, size, rate, stride, digest] = line.split(' ');
-      const kind = instance === '1' ? 'map' : 'card';
-      expect([size, rate, stride]).toEqual(instance === '1' ? ['64x36', '25/1', '256'] : ['32x36', '25/1', '128']);
-      expect(expected.has(`${kind} ${size} ${digest}`), `frame ${line} drawn by the client`).toBe(true);
+  it('streams a ticked surface whose frames equal the drawing of its card at their times', async () => {
+    await waitFor(async () => (await ndiRows(app)).length === 2 && !(await ndiRows(app))[1]![2], 'enabled boxes');
+    expect(await app.driver.executeScript('return [document.getElementById("ndiPanel").hidden, document.getElementById("ndiStatus").textContent];'))
+      .toEqual([false, 'NDI runtime found \u2014 tick a source below to stream it.']);
+    await app.driver.findElement(By.css('#ndiList label.check:nth-child(2) input')).click();
+    const screen = await app.driver.executeScript<{ w: number; h: number }>('return window.__barsmith.state.project.outputs[0].screens[0];');
+    await waitFor(() => sends(app).length >= 3, 'frames at time 0');
+    // Move the clock through two more times, a few frames each.
+    const times = [0, 1.25, 2.5];
+    for (const t of times.slice(1)) {
+      const before = sends(app).length;
+      await app.driver.executeScript(`window.__clock = 1000 + ${t * 1000};`);
+      await waitFor(() => sends(app).length >= before + 3, `frames at time ${t}`);
     }
-    // Frames at different times differ (the counter moves), so the match is not by chance.
-    expect(new Set(sends.map((line) => line.split(' ')[5])).size).toBeGreaterThan(2);
-    expect(trail(app).slice(-2)).toEqual(['destroy 1', 'destroy 2']);
+    expect(await app.driver.executeScript('return document.getElementById("ndiStatus").textContent;'))
+      .toBe('NDI runtime found \u2014 streaming 1 source.');
+    expect(trail(app).filter((line) => !line.startsWith('send '))).toEqual(['good', 'create 1 BARSMITH - OUTPUT 1 S/L']);
+    mkdirSync(join(repoRoot, 'test-results', 'desktop'), { recursive: true });
+    writeFileSync(join(repoRoot, 'test-results', 'desktop', 'ndi-panel.png'), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
+
+    const expected = await app.driver.executeScript<string[]>(surfaceDigests, times);
+    expect(new Set(expected).size, 'the card changes between the chosen times').toBe(3);
+    const seen = new Set<string>();
+    for (const line of sends(app)) {
+      const [, instance, size, rate, stride, digest] = line.split(' ');
+      expect([instance, size, rate, stride]).toEqual(['1', `${screen.w}x${screen.h}`, '25/1', String(screen.w * 4)]);
+      expect(expected, `frame ${line} is the card at one of the clock's times`).toContain(digest);
+      seen.add(digest!);
+    }
+    expect(seen.size).toBe(3);
   });
 
   it('restarts the sources of a renamed output under the new names, and every sender at a new frame rate', async () => {
-    await app.run(`
-      const n = window.__ndi;
-      n.active.open = true;
-      n.state.project.outputs[0].name = 'LED';
-      n.client.sync();
+    // The output's own box too, so that the frame-rate change has two senders to restart.
+    await app.driver.findElement(By.css('#ndiList label.check:nth-child(1) input')).click();
+    await waitFor(() => trail(app).includes('create 2 BARSMITH - OUTPUT 1'), 'the output sender');
+    await app.driver.executeScript(`
+      const name = document.querySelector('#outputList input.row-name');
+      name.value = 'LED';
+      name.dispatchEvent(new Event('input', { bubbles: true }));
     `);
-    await waitFor(() => trail(app).some((line) => line === 'create 4 BARSMITH - LED S/L'), 'the renamed sources');
-    expect(trail(app).filter((line) => line.startsWith('create'))).toEqual([
-      'create 1 BARSMITH - WALL', 'create 2 BARSMITH - WALL S/L', 'create 3 BARSMITH - LED', 'create 4 BARSMITH - LED S/L',
+    await waitFor(() => trail(app).includes('create 4 BARSMITH - LED S/L'), 'the renamed sources');
+    expect(trail(app).filter((line) => !line.startsWith('send '))).toEqual([
+      'good', 'create 1 BARSMITH - OUTPUT 1 S/L', 'create 2 BARSMITH - OUTPUT 1',
+      'destroy 2', 'create 3 BARSMITH - LED', 'destroy 1', 'create 4 BARSMITH - LED S/L',
     ]);
-    await app.run('window.__ndi.state.fps = 50; window.__ndi.client.sync();');
-    await waitFor(() => trail(app).some((line) => line.startsWith('send 6 ') && line.includes(' 50/1 ')), 'frames at 50 fps');
-    const afterChange = trail(app).slice(trail(app).indexOf('create 5 BARSMITH - LED'));
-    expect(afterChange.filter((line) => !line.startsWith('send'))).toEqual(
-      expect.arrayContaining(['create 5 BARSMITH - LED', 'destroy 4', 'create 6 BARSMITH - LED S/L']));
-    expect(await app.run('return window.__ndi.client.snapshot().timerFps;')).toBe(50);
+    expect(await ndiRows(app)).toEqual([[' LED (full output)', true, false], [' S/L', true, false]]);
 
-    // Back to the splash: every sender stops.
-    await app.run('window.__ndi.active.open = false; window.__ndi.client.sync();');
+    await app.driver.findElement(By.css('details[data-panel=timing] summary')).click();
+    await app.driver.findElement(By.css('#fps option[value="50"]')).click();
+    await waitFor(() => sends(app).some((line) => line.startsWith('send 6 ')), 'frames at 50 fps');
+    const afterChange = trail(app).slice(trail(app).indexOf('destroy 3'));
+    expect(afterChange.filter((line) => !line.startsWith('send '))).toEqual(['destroy 3', 'create 5 BARSMITH - LED', 'destroy 4', 'create 6 BARSMITH - LED S/L']);
+    expect(afterChange.filter((line) => / [56] /.test(line) && line.startsWith('send ')).every((line) => line.split(' ')[3] === '50/1')).toBe(true);
+
+    // Back to the projects splash: every sender stops, and no frame follows.
+    await app.driver.findElement(By.id('tabSplash')).click();
+    await waitFor(() => trail(app).includes('destroy 6'), 'the senders to stop');
+    const stopped = trail(app);
+    expect(stopped.slice(-2).sort()).toEqual(['destroy 5', 'destroy 6']);
     await sleep(300);
-    const lines = trail(app);
-    expect(lines.slice(-2)).toEqual(['destroy 5', 'destroy 6']);
+    expect(trail(app)).toEqual(stopped);
   });
 });
 
-describe('NDI panel without the runtime', () => {
+describe('the NDI panel without the runtime', () => {
   it('disables every box and starts nothing', async () => {
-    const app = await startApp({});
+    // A runtime folder that holds nothing: the trail would show any sender the fake one made.
+    const dir = mkdtempSync(join(tmpdir(), 'barsmith-ndi-'));
+    const app = await startEditor({ NDILIB_REDIST_FOLDER: join(dir, 'no-runtime'), BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail') }, dir);
     try {
-      expect(await app.run(setUp, ['out-1', 'scr-1-2'])).toBe(false);
-      const panel = await app.run<{ hidden: boolean; status: string; rows: [string, boolean, boolean][] }>(`
-        const { panel, client } = window.__ndi;
-        return {
-          hidden: panel.ndiPanel.hidden,
-          status: panel.ndiStatus.textContent,
-          rows: [...panel.ndiList.querySelectorAll('label.check')].map((row) => [row.textContent, row.querySelector('input').checked, row.querySelector('input').disabled]),
-          senders: client.snapshot().senders.length,
-        };
+      await waitFor(async () => (await app.driver.executeScript('return document.getElementById("ndiStatus").textContent;')) !== '', 'the status');
+      expect(await app.driver.executeScript('return [document.getElementById("ndiPanel").hidden, document.getElementById("ndiStatus").textContent];'))
+        .toEqual([false, 'NDI runtime not found. Install NDI Tools from https://ndi.video/tools/ then restart.']);
+      expect(await ndiRows(app)).toEqual([[' OUTPUT 1 (full output)', false, true], [' S/L', false, true]]);
+      // A box ticked behind the panel's back (an imported project) still starts nothing.
+      await app.driver.executeScript(`
+        const b = window.__barsmith;
+        b.state.project.outputs[0].ndi = true;
+        b.state.project.outputs[0].screens[0].ndi = true;
+        document.getElementById('addOutput').click();
       `);
-      expect(panel).toEqual({
-        hidden: false,
-        status: 'NDI runtime not found. Install NDI Tools from https://ndi.video/tools/ then restart.',
-        rows: [[' WALL (full output)', true, true], [' S/L', true, true]],
-        senders: 0,
-      });
+      await sleep(300);
+      expect(await ndiRows(app)).toEqual([
+        [' OUTPUT 1 (full output)', true, true], [' S/L', true, true], [' OUTPUT 2 (full output)', false, true],
+      ]);
+      expect(trail(app)).toEqual([]);
     } finally {
       await app.quit();
+      removeBestEffort(dir);
     }
   });
 });

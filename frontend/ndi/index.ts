@@ -42,6 +42,22 @@ export function ndiSources(): WantedSource[] {
   return wantedSources(clientState);
 }
 
+/** The operations the editor calls through its seams. */
+export interface NdiSeams {
+  initNdiClient(record: NdiClientRecord): void;
+  syncNdiSenders(): void;
+}
+
+/**
+ * Plugs the client into the editor: `register` is the editor's
+ * `registerSeams`, handed in by the entry point so that this folder does not
+ * depend on the editor. Outside the host the client only hides its panel and
+ * never asks the host anything.
+ */
+export function registerNdi(register: (seams: NdiSeams) => void): void {
+  register({ initNdiClient, syncNdiSenders });
+}
+
 /** What the client is doing, for the automation hook. */
 export function ndiClientSnapshot(): NdiSnapshot {
   return client.snapshot();
