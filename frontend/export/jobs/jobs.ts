@@ -207,6 +207,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     async exportAllCardsZip() {
       const all = state.project.outputs.flatMap((output) => output.screens.map((screen) => ({ output, screen })));
       if (all.length === 0) return sink.status(statusTexts.noSurfaces);
+      assertAllDrawable('Card', all.map(({ screen }) => [num(screen.w), num(screen.h)]));
       const paths = new ZipPaths(safe);
       const entries: ZipEntry[] = [];
       for (const { output, screen } of all) {
