@@ -4,6 +4,7 @@
 import { hasHost, ndiFrame, ndiStart, ndiStatus, ndiStop } from '../host';
 import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
 import { renderCard, type Canvas2D } from '../render';
+import { splitDrawable, withRefusals } from './limits';
 import { fillNdiList } from './list';
 import { wantedSources, type WantedSource } from './sources';
 import { statusText, unavailableText } from './status';
@@ -110,6 +111,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   let lastNdiError = '';
   let skippedFrames = 0;
   let shownStatus: string | undefined;
+  let refusals: string[] = [];
 
   function showStatus(text: string): void {
     if (text === shownStatus || !elements.ndiStatus) return;
@@ -119,7 +121,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
 
   function updateStatus(): void {
     if (runtimeFound === undefined) return;
-    showStatus(statusText({ runtimeFound, senders: activeSenders.size, skipped: skippedFrames, lastError: lastNdiError }));
+    showStatus(withRefusals(statusText({ runtimeFound, senders: activeSenders.size, skipped: skippedFrames, lastError: lastNdiError }), refusals));
   }
 
   function fail(text: string): void {
@@ -147,7 +149,9 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     if (!inHost || !record || runtimeFound === undefined) return;
     const { state } = record;
     const fps = Number(state.fps);
-    const wanted = record.isActive() && runtimeFound ? wantedSources(state) : [];
+    // A source too large to draw gets no sender; the status line names it.
+    const { drawable: wanted, refusals: refused } = splitDrawable(record.isActive() && runtimeFound ? wantedSources(state) : []);
+    refusals = refused;
     const wantedIds = new Set(wanted.map((source) => source.id));
 
     for (const id of [...activeSenders.keys()]) {

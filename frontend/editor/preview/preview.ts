@@ -5,6 +5,7 @@ import { makeBeeper, platformAudioContext } from './beep';
 import { drawPreview, fitCanvas, previewSize, sceneKey, strokeDraggedElement } from './frame';
 import { advanceClock, beepWanted, readoutText, type Clock } from './playback';
 import { canvasPoint, dragTo, endDrag, hoverCursor, newPointerState, pressAt, type PointerCanvas } from './pointer';
+import { previewRefusal, showStageMessage, stageParts } from './stageMessage';
 import type { PreviewEditor, PreviewHitbox } from './types';
 
 export interface PreviewDeps {
@@ -70,6 +71,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   const ps = newPointerState();
   const context = canvas.getContext('2d') as Canvas2D | null;
   const pointerCanvas = canvas as unknown as PointerCanvas;
+  const stage = stageParts(canvas);
 
   let clock: Clock = { playhead: vars.playhead, lastStamp: now(), lastSecond: -1 };
   let frameHandle: number | undefined;
@@ -91,6 +93,10 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   function draw(): void {
     if (!context) return;
     const size = previewSize(editor);
+    // A size the platform cannot draw never reaches the canvas: the stage says why instead.
+    const refusal = previewRefusal(editor, size);
+    showStageMessage(stage, refusal);
+    if (refusal !== null) { hitboxes.length = 0; invalid = true; return; }
     const resized = fitCanvas(canvas, size);
     if (skipUnchanged && !vars.playing && !ps.drag) {
       const key = sceneKey(editor, `${canvas.width}x${canvas.height}`);

@@ -1,11 +1,12 @@
 // The eleven export jobs: what each button draws, at which size and time,
 // under which file name, and the status texts it leaves.
 import { deriveSurfaceCard, drawOutputMap, drawProjectCanvas, num, projectCanvasSize } from '../../project/index';
-import type { OutputRecord, ScreenRecord, State } from '../../project/index';
+import type { CanvasSubject, OutputRecord, ScreenRecord, State } from '../../project/index';
 import { renderCard, type Card } from '../../render/index';
 import type { Mp4Request, Mp4Result } from '../video/index';
 import type { ZipEntry } from '../zip/index';
 import { exportPNG as platformPNG } from './exportPNG';
+import { assertAllDrawable, assertDrawable } from './limits';
 import {
   cardClipTail, cardMp4Name, cardPngName, cardsZipped, encodingOf, filesSaved, mapClipTail, mapMp4Name, mapMp4Saved,
   mapPngName, mp4Saved, projectMp4Name, projectMp4Saved, projectPngName, statusTexts, zipName,
@@ -59,13 +60,15 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
   const { state, safeFileName: safe } = deps;
   const timing = () => ({ fps: state.fps, duration: state.duration });
 
-  async function still(width: number, height: number, draw: (context: CanvasRenderingContext2D) => void): Promise<Blob> {
+  async function still(subject: CanvasSubject, width: number, height: number, draw: (context: CanvasRenderingContext2D) => void): Promise<Blob> {
+    assertDrawable(subject, width, height);
     const blob = await (deps.exportPNG ?? platformPNG)(width, height, draw);
     if (!blob) throw new Error(`No PNG could be made at ${width}×${height}.`);
     return blob;
   }
 
-  function request(width: number, height: number, withBeep: boolean, draw: Mp4Request['draw']): Mp4Request {
+  function request(subject: CanvasSubject, width: number, height: number, withBeep: boolean, draw: Mp4Request['draw']): Mp4Request {
+    assertDrawable(subject, width, height);
     return { width, height, fps: state.fps, duration: state.duration, withBeep, draw };
   }
 
@@ -80,14 +83,14 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
   async function mapPng(output: OutputRecord): Promise<void> {
     const [width, height] = outputSize(output);
     const t = deps.playhead();
-    const blob = await still(width, height, (c) => drawOutputMap(c, state, output, t, noOptions));
+    const blob = await still('Output', width, height, (c) => drawOutputMap(c, state, output, t, noOptions));
     deps.saveBlob(blob, mapPngName(safe, output.name, width, height));
   }
 
   async function mapMp4(output: OutputRecord, onProgress: (f: number) => void): Promise<Mp4Result> {
     const [width, height] = outputSize(output);
     const result = await deps.exportMP4(
-      request(width, height, output.screens.some(flashes), (c, t, w, h) => drawOutputMap(c, state, { ...output, width: w, height: h }, t, noOptions)),
+      request('Output', width, height, output.screens.some(flashes), (c, t, w, h) => drawOutputMap(c, state, { ...output, width: w, height: h }, t, noOptions)),
       onProgress,
     );
     deps.saveBlob(result.blob, mapMp4Name(safe, output.name, width, height, timing()));
@@ -97,7 +100,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
   async function cardMp4(card: Card, label: string | null, onProgress: (f: number) => void): Promise<Mp4Result> {
     const width = num(card.width), height = num(card.height);
     const result = await deps.exportMP4(
-      request(width, height, Boolean(card.syncFlash), (c, t, w, h) => renderCard(c, { ...card, width: w, height: h }, t, noOptions)),
+      request('Card', width, height, Boolean(card.syncFlash), (c, t, w, h) => renderCard(c, { ...card, width: w, height: h }, t, noOptions)),
       onProgress,
     );
     deps.saveBlob(result.blob, cardMp4Name(safe, label, width, height, timing()));
@@ -114,7 +117,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
       const card = deps.resolveActiveCard();
       const width = num(card.width), height = num(card.height);
       const t = deps.playhead();
-      const blob = await still(width, height, (c) => renderCard(c, card, t, noOptions));
+      const blob = await still('Card', width, height, (c) => renderCard(c, card, t, noOptions));
       deps.saveBlob(blob, cardPngName(safe, editedLabel(), width, height));
       sink.status(statusTexts.png);
     },
@@ -140,11 +143,12 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     async exportCardsPng() {
       const screens = openOutput().screens.filter(ticked);
       if (screens.length === 0) return sink.status(statusTexts.noTicked);
+      assertAllDrawable('Card', screens.map((s) => [num(s.w), num(s.h)]));
       const t = deps.playhead();
       for (const [index, screen] of screens.entries()) {
         const card = deriveSurfaceCard(state, screen);
         const width = num(screen.w), height = num(screen.h);
-        const blob = await still(width, height, (c) => renderCard(c, card, t, noOptions));
+        const blob = await still('Card', width, height, (c) => renderCard(c, card, t, noOptions));
         deps.saveBlob(blob, cardPngName(safe, screen.label ?? '', width, height));
         sink.progress((index + 1) / screens.length);
       }
@@ -154,6 +158,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     async exportCardsMp4() {
       const screens = openOutput().screens.filter(ticked);
       if (screens.length === 0) return sink.status(statusTexts.noTicked);
+      assertAllDrawable('Card', screens.map((s) => [num(s.w), num(s.h)]));
       for (const [index, screen] of screens.entries()) {
         sink.status(encodingOf(index, screens.length, screen.label ?? ''));
         await cardMp4(deriveSurfaceCard(state, screen), screen.label ?? '', (f) => sink.progress((index + f) / screens.length));
@@ -164,7 +169,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     async exportProjectPng() {
       const [width, height] = projectCanvasSize(state);
       const t = deps.playhead();
-      const blob = await still(width, height, (c) => drawProjectCanvas(c, state, t, noOptions));
+      const blob = await still('Project', width, height, (c) => drawProjectCanvas(c, state, t, noOptions));
       deps.saveBlob(blob, projectPngName(width, height));
       sink.status(statusTexts.projectPng);
     },
@@ -174,13 +179,14 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
       const withBeep = state.project.outputs.some((o) => o.screens.some(flashes));
       sink.status(statusTexts.encodingProject);
       // Drawn at the canvas's own size: an odd side loses its last row or column.
-      const result = await deps.exportMP4(request(width, height, withBeep, (c, t) => drawProjectCanvas(c, state, t, noOptions)), sink.progress);
+      const result = await deps.exportMP4(request('Project', width, height, withBeep, (c, t) => drawProjectCanvas(c, state, t, noOptions)), sink.progress);
       deps.saveBlob(result.blob, projectMp4Name(width, height, timing()));
       sink.status(projectMp4Saved(result.blob.size, mapClipTail(result)));
     },
 
     async exportOutputsPng() {
       const outputs = [...state.project.outputs];
+      assertAllDrawable('Output', outputs.map(outputSize));
       for (const [index, output] of outputs.entries()) {
         await mapPng(output);
         sink.progress((index + 1) / outputs.length);
@@ -190,6 +196,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
 
     async exportOutputsMp4() {
       const outputs = [...state.project.outputs];
+      assertAllDrawable('Output', outputs.map(outputSize));
       for (const [index, output] of outputs.entries()) {
         sink.status(encodingOf(index, outputs.length, output.name ?? ''));
         await mapMp4(output, (f) => sink.progress((index + f) / outputs.length));
@@ -200,12 +207,13 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     async exportAllCardsZip() {
       const all = state.project.outputs.flatMap((output) => output.screens.map((screen) => ({ output, screen })));
       if (all.length === 0) return sink.status(statusTexts.noSurfaces);
+      assertAllDrawable('Card', all.map(({ screen }) => [num(screen.w), num(screen.h)]));
       const paths = new ZipPaths(safe);
       const entries: ZipEntry[] = [];
       for (const { output, screen } of all) {
         const card = cleanCard(deriveSurfaceCard(state, screen));
         const width = num(card.width), height = num(card.height);
-        const blob = await still(width, height, (c) => renderCard(c, card, 0, noOptions));
+        const blob = await still('Card', width, height, (c) => renderCard(c, card, 0, noOptions));
         entries.push({ path: paths.take(output.name ?? '', screen.label ?? '', width, height), blob });
         sink.progress(entries.length / all.length);
       }

@@ -3,6 +3,7 @@
 import { MemoryTarget, Mp4Writer } from '../mp4/index';
 import { aacConfig, audioBlocks, beepSampleRate, makeBeep } from './beep';
 import { frameDuration, frameTimestamp, isKeyFrame, planClip, type ClipPlan } from './clip';
+import { unsupportedText } from './limits';
 import { browserPlatform, type CodecPlatform } from './platform';
 import { AudioStamper, VideoChunkCheck } from './stamps';
 
@@ -63,7 +64,7 @@ export async function exportMP4(
 
   const videoConfig: VideoEncoderConfig = { codec: plan.codec, width: W, height: H, bitrate: plan.bitrate, framerate: fps };
   const support = await platform.VideoEncoder.isConfigSupported(videoConfig);
-  if (!support.supported) throw new Error(`H.264 encoding is not supported at ${W}×${H}@${fps} on this machine.`);
+  if (!support.supported) throw new Error(unsupportedText(plan));
 
   const audio = request.withBeep && (await audioSupported(platform));
 
