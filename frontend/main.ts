@@ -1,8 +1,12 @@
 // The front end's entry point: the editor, with the modules that plug into it.
-import { registerLists, registerPreview, startEditor } from './editor';
+import {
+  activeOutput, editingScreen, editor, registerLists, registerPreview, registerSeams, resolveActiveCard, startEditor,
+} from './editor';
+import { registerExports } from './export';
 
 registerLists();
 registerPreview();
+registerExports({ registerSeams, activeOutput, editingScreen, resolveActiveCard, playhead: () => editor.playhead });
 startEditor();
 // Marks when the first picture (the splash) has reached the screen, for the start-up benchmark.
 requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('barsmith-first-frame')));
