@@ -17,36 +17,19 @@ function ffmpegTestsrc2(): number {
 
 /**
  * Clicks a button, answering the save dialog with target; ms from the click to
- * the final status, stamped in the page by an observer (the driver only polls).
+ * the final status, as the driver sees it (polled every 50 ms).
  */
 async function timedClick(app: DesktopApp, id: string, target: string): Promise<{ ms: number; status: string }> {
   writeFileSync(join(app.dir, 'save-answer'), target);
-  await app.driver.executeScript(`
-    const status = document.getElementById('exportStatus');
-    status.textContent = '';
-    window.__timing = { started: performance.now(), ended: 0 };
-    new MutationObserver((records, observer) => {
-      if (!/saved|failed|No /.test(status.textContent)) return;
-      window.__timing.ended = performance.now();
-      observer.disconnect();
-    }).observe(status, { childList: true, characterData: true, subtree: true });
-    return 0;
-  `);
-  // Clicked from a timer: the click's first steps may hold the page longer than the driver waits for a reply.
-  await app.driver.executeScript(`setTimeout(() => document.getElementById(${JSON.stringify(id)}).click(), 0); return 0;`);
-  let failures = 0;
+  await app.driver.executeScript('document.getElementById("exportStatus").textContent = ""; return 0;');
+  const started = performance.now();
+  await app.driver.executeScript(`document.getElementById(${JSON.stringify(id)}).click();`);
+  let status = '';
   await app.driver.wait(async () => {
-    try {
-      return (await app.driver.executeScript<number>('return window.__timing.ended;')) > 0;
-    } catch (error) {
-      // A busy page can answer a poll with nothing; a page that never answers again has gone.
-      if (++failures > 20) throw error;
-      console.error(`poll: ${String(error)}`);
-      return false;
-    }
-  }, 900_000, 'no final status', 100);
-  return app.driver.executeScript<{ ms: number; status: string }>(
-    'return { ms: window.__timing.ended - window.__timing.started, status: document.getElementById("exportStatus").textContent };');
+    status = await app.driver.executeScript<string>('return document.getElementById("exportStatus").textContent;');
+    return /saved|failed|No /.test(status);
+  }, 900_000, 'no final status', 50);
+  return { ms: performance.now() - started, status };
 }
 
 const settle = (app: DesktopApp, body: string) => app.driver.executeScript(`const b = window.__barsmith; ${body} b.updateView(); return 0;`);
@@ -58,9 +41,9 @@ async function main(): Promise<void> {
     await app.driver.executeScript('document.getElementById("newProject").click(); return 0;');
     // The clip's size and length can be changed for a probe (CLIP_W, CLIP_H, CLIP_S); the figures are of 1920×1080, 10 s.
     const [clipW, clipH, clipS] = [Number(process.env.CLIP_W ?? 1920), Number(process.env.CLIP_H ?? 1080), Number(process.env.CLIP_S ?? 10)];
-    await settle(app, `Object.assign(b.state, { width: ${clipW}, height: ${clipH}, fps: 25, duration: ${clipS} });`);
+    await settle(app, `Object.assign(b.state, { width: ${clipW}, height: ${clipH}, fps: 25, duration: ${clipS}, syncFlash: ${process.env.CLIP_FLASH === "1"} });`);
 
-    for (const [w, h] of [[1920, 1080], [7680, 2160]] as const) {
+    for (const [w, h] of (process.env.SKIP_PNG ? [] : [[1920, 1080], [7680, 2160]]) as [number, number][]) {
       await settle(app, `Object.assign(b.state, { width: ${w}, height: ${h} });`);
       const times: number[] = [];
       for (let i = 0; i < 3; i++) times.push((await timedClick(app, 'exportPng', join(app.dir, `still${i}.png`))).ms);
