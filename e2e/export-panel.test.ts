@@ -54,7 +54,9 @@ describe('the Export panel', () => {
     await shot('card');
   });
 
-  it('drops a second click while an export runs', async () => {
+  it('drops a second click while an export runs, and the preview stands still meanwhile', async () => {
+    // A clip long enough to look at the preview while it is made.
+    await live('Object.assign(b.state, { width: 1920, height: 1080, duration: 4 }); b.updateView();');
     const names: string[] = [];
     page.on('download', (download) => names.push(download.suggestedFilename()));
     // Both clicks in one task: the second lands while the first export runs.
@@ -64,11 +66,20 @@ describe('the Export panel', () => {
       document.getElementById('exportPng')!.click();
     });
     expect(await page.isVisible('#exportProgress')).toBe(true);
+    const before = await page.textContent('#timeReadout');
+    await page.waitForTimeout(400);
+    expect(await page.isVisible('#exportProgress')).toBe(true);
+    expect(await page.textContent('#timeReadout')).toBe(before);
     await shot('card-running');
     await page.waitForFunction(() => document.getElementById('exportProgress')!.hidden, null, { timeout: 100_000 });
     await page.waitForTimeout(300);
-    expect(names).toEqual(['barsmith_320x180_25fps_1s.mp4']);
+    expect(names).toEqual(['barsmith_1920x1080_25fps_4s.mp4']);
     page.removeAllListeners('download');
+    // The preview moves again once the export is over.
+    const after = await page.textContent('#timeReadout');
+    await page.waitForTimeout(400);
+    expect(await page.textContent('#timeReadout')).not.toBe(after);
+    await live('Object.assign(b.state, { width: 320, height: 180, duration: 1 }); b.updateView();');
   });
 
   it('in the map and project views: their groups, names and texts', async () => {
