@@ -1,65 +1,87 @@
 import { execFileSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { copyFileSync, mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
-import { launchApp, type DesktopApp } from './desktopApp';
+import { launchApp, repoRoot, type DesktopApp } from './desktopApp';
 
 // The desktop host's WebKitGTK encodes the beep as AAC (GStreamer), whose
 // chunk stamps are wrong: every beep must still start on its flash frame.
-// Runs once the app's bundle carries exportMP4 on its automation hook.
+// The clip goes through the Export panel's button and the save dialog.
 
 let app: DesktopApp;
 
 beforeAll(async () => {
   app = await launchApp();
+  await app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 15_000);
 });
 
 afterAll(async () => {
   await app?.quit();
 });
 
-it('a 3 s 25 fps clip with the sync beep: 75 frames, AAC 48 kHz mono, every beep onset within 1 ms of its flash', async (context) => {
-  const ready = await app.run<boolean>('return typeof window.__barsmith?.exportMP4 === "function";');
-  if (!ready) return context.skip();
+async function screenshot(name: string): Promise<void> {
+  const dir = join(repoRoot, 'test-results', 'desktop');
+  mkdirSync(dir, { recursive: true });
+  writeFileSync(join(dir, `${name}.png`), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
+}
+
+const status = () => app.driver.executeScript<string>('return document.getElementById("exportStatus").textContent;');
+
+it('the hook carries both export routines', async () => {
+  expect(await app.run('done([typeof window.__barsmith.exportPNG, typeof window.__barsmith.exportMP4]);')).toEqual(['function', 'function']);
+});
+
+it('a card PNG through its button and the save dialog', async () => {
+  await app.driver.executeScript(`
+    document.getElementById('newProject').click();
+    Object.assign(window.__barsmith.state, { title: 'Desk', width: 640, height: 360, fps: 25, duration: 3, syncFlash: true });
+    window.__barsmith.updateView();
+  `);
+  const target = join(app.dir, 'still.png');
+  writeFileSync(join(app.dir, 'save-answer'), target);
+  await app.driver.executeScript('document.getElementById("exportPng").click();');
+  await app.driver.wait(async () => /saved|failed|No /.test(await status()), 30_000);
+  await screenshot('export-png-done');
+  expect(await status()).toBe('PNG saved.');
+  const size = execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name,width,height', '-of', 'csv=p=0', target], { encoding: 'utf8' }).trim();
+  expect(size).toBe('png,640,360');
+});
+
+it('a 3 s 25 fps clip with the sync beep: 75 frames, AAC 48 kHz mono, every beep onset within 1 ms of its flash', { timeout: 320_000 }, async () => {
   const target = join(app.dir, 'sync.mp4');
   writeFileSync(join(app.dir, 'save-answer'), target);
-  await app.driver.manage().setTimeouts({ script: 300_000 });
-  const outcome = await app.run<{ audio: boolean; size: number }>(`
-    const fps = 25;
-    const result = await window.__barsmith.exportMP4({
-      width: 640, height: 360, fps, duration: 3, withBeep: true,
-      draw(c, t, w, h) {
-        c.fillStyle = '#000000';
-        c.fillRect(0, 0, w, h);
-        // The flash band on the first frame of every second, as the card draws it.
-        if (Math.floor((t - Math.floor(t)) * fps + 0.000001) === 0) { c.fillStyle = '#ffffff'; c.fillRect(0, 0, w, 0.04 * h); }
-      },
-    });
-    const bytes = await result.blob.arrayBuffer();
-    await window.__barsmithHost.invoke('export_blob', bytes, { headers: { name: 'sync.mp4' } });
-    return { audio: result.audio, size: bytes.byteLength };
-  `);
-  expect(outcome.audio).toBe(true);
-  expect(readFileSync(target).length).toBe(outcome.size);
+  await app.driver.executeScript('document.getElementById("exportMp4").click();');
+  // While it runs: the buttons are off and the bar shows.
+  expect(await app.driver.executeScript('return [document.getElementById("exportPng").disabled, document.getElementById("exportProgress").hidden];')).toEqual([true, false]);
+  await screenshot('export-mp4-running');
+  await app.driver.wait(async () => /saved|failed|No /.test(await status()), 300_000, 'the clip was not saved', 250);
+  await screenshot('export-mp4-done');
+  expect(await status()).toMatch(/^MP4 saved \(/);
+  expect(await status()).not.toContain('no audio');
+  expect(await app.driver.executeScript('return document.getElementById("exportMp4").disabled;')).toBe(false);
 
   const info = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-of', 'json', target], { encoding: 'utf8' })) as { streams: Record<string, string | number>[] };
   expect(info.streams.map((s) => [s.codec_type, s.codec_name])).toEqual([['video', 'h264'], ['audio', 'aac']]);
-  expect(info.streams[0]).toMatchObject({ nb_frames: '75' });
+  expect(info.streams[0]).toMatchObject({ nb_frames: '75', width: 640, height: 360 });
   expect(info.streams[1]).toMatchObject({ sample_rate: '48000', channels: 1 });
+  const decoded = execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-select_streams', 'v', '-show_entries', 'stream=nb_read_frames', '-of', 'csv=p=0', target], { encoding: 'utf8' }).trim();
+  expect(decoded).toBe('75');
 
-  // Flash frames: the top band is white.
-  const video = execFileSync('ffmpeg', ['-v', 'error', '-i', target, '-vf', 'crop=640:8:0:0', '-f', 'rawvideo', '-pix_fmt', 'gray', '-'], { maxBuffer: 16 << 20 });
-  const flashes = Array.from({ length: 75 }, (_, k) => k).filter((k) => video[k * 640 * 8 + 320]! > 200);
+  // Flash frames: the card's white band over the top 4 % of the picture, full width.
+  const video = execFileSync('ffmpeg', ['-v', 'error', '-i', target, '-vf', 'crop=640:8:0:2', '-f', 'rawvideo', '-pix_fmt', 'gray', '-'], { maxBuffer: 16 << 20 });
+  const white = (k: number) => video.subarray(k * 640 * 8, (k + 1) * 640 * 8).every((v) => v > 235);
+  const flashes = Array.from({ length: 75 }, (_, k) => k).filter(white);
   expect(flashes).toEqual([0, 25, 50]);
 
   // Beep onsets: the first sample of each burst that rises above the noise.
   const pcm = execFileSync('ffmpeg', ['-v', 'error', '-i', target, '-map', '0:a', '-f', 'f32le', '-ac', '1', '-ar', '48000', '-'], { maxBuffer: 64 << 20 });
   const samples = new Float32Array(pcm.buffer, pcm.byteOffset, pcm.length / 4);
-  for (const k of flashes) {
+  copyFileSync(target, join(repoRoot, 'test-results', 'desktop', 'export-sync.mp4'));
+  const offsets = flashes.map((k) => {
     const flashTime = k / 25;
-    const from = Math.max(0, Math.round((flashTime - 0.2) * 48_000));
-    let onset = from;
+    let onset = Math.max(0, Math.round((flashTime - 0.2) * 48_000));
     while (onset < samples.length && Math.abs(samples[onset]!) < 0.01) onset++;
-    expect(Math.abs(onset / 48_000 - flashTime), `beep of frame ${k}`).toBeLessThanOrEqual(0.001);
-  }
+    return Math.round((onset / 48_000 - flashTime) * 1e6) / 1e6;
+  });
+  for (const offset of offsets) expect(Math.abs(offset), `beep offsets ${offsets.join(', ')} s`).toBeLessThanOrEqual(0.001);
 });

@@ -1,9 +1,13 @@
 // The front end's entry point: the editor, with the modules that plug into it.
-import { registerLists, registerPreview, registerSeams, startEditor } from './editor';
+import {
+  activeOutput, editingScreen, editor, registerLists, registerPreview, registerSeams, resolveActiveCard, startEditor,
+} from './editor';
+import { registerExports } from './export';
 import { registerNdi } from './ndi';
 
 registerLists();
 registerPreview();
+registerExports({ registerSeams, activeOutput, editingScreen, resolveActiveCard, playhead: () => editor.playhead });
 registerNdi(registerSeams);
 startEditor();
 // Marks when the first picture (the splash) has reached the screen, for the start-up benchmark.

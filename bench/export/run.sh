@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # Export benchmark (Chromium): bench/export/run.sh [--no-long | --only-long]
 # The memory limits of both engines: bench/export/run.sh limits
+# The same figures in the desktop host, through its buttons: bench/export/run.sh host
 set -euo pipefail
 cd "$(dirname "$0")/../.."
+if [ "${1:-}" = host ]; then
+  exec bash scripts/with-xvfb.sh npx tsx bench/export/host.bench.ts
+fi
 if [ "${1:-}" = limits ]; then
   exec bash scripts/with-xvfb.sh npx tsx bench/export/limits.ts
 fi

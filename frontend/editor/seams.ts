@@ -30,6 +30,8 @@ export interface EditorSeams {
   bindPreview(): void;
   /** The export buttons' handlers (start-up step 3). */
   bindExports(): void;
+  /** True while an export runs: the preview then neither advances, draws nor beeps. */
+  isExporting(): boolean;
   /** The render loop (start-up step 7). */
   startRenderLoop(): void;
   /** The NDI client (start-up step 6) and its re-sync after every save, open and close. */
@@ -52,6 +54,7 @@ export const seams: EditorSeams = {
   addLogoOverlay: nothing,
   bindPreview: nothing,
   bindExports: nothing,
+  isExporting: () => false,
   startRenderLoop: nothing,
   initNdiClient: nothing,
   syncNdiSenders: nothing,

@@ -9,10 +9,8 @@ import {
 import { initPreview, type PreviewHandle } from './preview';
 import type { PreviewEditor, PreviewHitbox } from './types';
 
-/** Set by the exports while one runs; read here so the preview stands aside. */
-function exporting(): boolean {
-  return (editor as { exporting?: unknown }).exporting === true;
-}
+/** Answered by the exports while one runs; read here so the preview stands aside. */
+const exporting = () => seams.isExporting();
 
 export function registerPreview(): PreviewEditor {
   const previewEditor: PreviewEditor = {

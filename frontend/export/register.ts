@@ -1,0 +1,51 @@
+// Plugs the Export panel into the editor's seams. The editor imports this
+// folder (for saveBlob), so the editor's accessors come in as arguments
+// rather than through an import back into the editor.
+import { state } from '../project/index';
+import type { Card } from '../render/index';
+import type { OutputRecord, ScreenRecord } from '../project/index';
+import { exportMP4, type Mp4Request } from './video/index';
+import { zipFiles } from './zip/index';
+import { exportPNG, isExporting, wireExportPanel, type WiredExportPanel } from './jobs/index';
+import { saveBlob } from './saveBlob';
+import { safeFileName } from './safeFileName';
+
+/** What the exports need of the editor; main.ts passes the editor's own functions. */
+export interface ExportEditor {
+  registerSeams(seams: {
+    bindExports(): void;
+    isExporting(): boolean;
+    exportPNG: typeof exportPNG;
+    exportMP4: (request: unknown, onProgress?: (fraction: number) => void) => Promise<unknown>;
+  }): void;
+  activeOutput(): OutputRecord | null | undefined;
+  editingScreen(): ScreenRecord | null | undefined;
+  resolveActiveCard(): Card;
+  /** The preview's time in seconds. */
+  playhead(): number;
+}
+
+/** Registers the export buttons' handlers (bound at start-up) and the hook's export routines. */
+export function registerExports(editor: ExportEditor): { panel(): WiredExportPanel | undefined } {
+  let panel: WiredExportPanel | undefined;
+  editor.registerSeams({
+    bindExports() {
+      panel = wireExportPanel(document, {
+        state,
+        activeOutput: editor.activeOutput,
+        editingScreen: editor.editingScreen,
+        resolveActiveCard: editor.resolveActiveCard,
+        playhead: editor.playhead,
+        saveBlob,
+        safeFileName,
+        exportPNG,
+        exportMP4,
+        zipFiles,
+      });
+    },
+    isExporting,
+    exportPNG: (width, height, draw) => exportPNG(width, height, draw),
+    exportMP4: (request, onProgress) => exportMP4(request as Mp4Request, onProgress),
+  });
+  return { panel: () => panel };
+}
