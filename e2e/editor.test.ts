@@ -290,9 +290,9 @@ describe('panel memory and look', () => {
     expect(Math.abs(big.width / big.height - 1920 / 1080)).toBeLessThan(0.01);
     expect(Math.abs(big.x + big.width / 2 - (area.x + area.width / 2))).toBeLessThan(1);
     // A small card is shown at its own size, never enlarged (the border adds 2 px).
-    await page.$eval('#preview', (c: HTMLCanvasElement) => { c.width = 400; c.height = 200; });
-    const small = await box('#preview');
-    expect([small.width, small.height]).toEqual([402, 202]);
+    await commit(page, '#width', '400');
+    await commit(page, '#height', '200');
+    await expect.poll(async () => { const small = await box('#preview'); return [small.width, small.height]; }).toEqual([402, 202]);
     expect(await page.$eval('button', (b) => getComputedStyle(b).borderRadius)).toBe('999px');
   });
 
