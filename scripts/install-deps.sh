@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libbrotli-dev brotli
   gstreamer1.0-plugins-bad
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core fonts-symbola
   libgtest-dev libgmock-dev
   nodejs npm
   xvfb xauth xdotool x11-utils webkit2gtk-driver chromium ffmpeg unzip python3
