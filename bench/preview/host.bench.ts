@@ -7,9 +7,11 @@
 //   clock stops;
 // - pointer-move-to-painted latency while dragging a surface on that map
 //   (paused): a move is queued as a task, handled when the thread is free,
-//   and painted by the next display frame.
+//   and painted by the next display frame. The press is a real one (xdotool),
+//   so the drag holds a real pointer capture; the moves are queued by the page.
+import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { launchApp, repoRoot, type DesktopApp } from '../../e2e-desktop/desktopApp';
+import { appWindow, launchApp, repoRoot, type DesktopApp } from '../../e2e-desktop/desktopApp';
 
 const binary = join(repoRoot, 'build', 'barsmith');
 
@@ -73,7 +75,8 @@ async function openScene(scene: string): Promise<DesktopApp> {
 
 console.log('Preview in the real host (build/barsmith, WebKitGTK under Xvfb; shared 2-core machine)');
 console.log('Frame time of the display-frame callback while playing:');
-for (const scene of Object.keys(scenes)) {
+// PREVIEW_BENCH_SKIP_FRAMES=1 measures only the drag latency.
+for (const scene of process.env.PREVIEW_BENCH_SKIP_FRAMES ? [] : Object.keys(scenes)) {
   const app = await openScene(scene);
   try {
     const times = await app.run<number[]>(`
@@ -91,23 +94,34 @@ for (const scene of Object.keys(scenes)) {
 console.log('Pointer move to painted, dragging a surface on the 7680×2160 map (paused):');
 const app = await openScene('map 7680×2160, 8 surfaces');
 try {
+  await app.run("document.getElementById('playPause').click(); await new Promise((r) => setTimeout(r, 300));");
+  // Press the real pointer on the second surface, at canvas (2500, 300).
+  const win = appWindow();
+  if (!win) throw new Error('no app window');
+  const geometry = execFileSync('xdotool', ['getwindowgeometry', '--shell', win.id], { encoding: 'utf8' });
+  const [left, top] = [/X=(-?\d+)/, /Y=(-?\d+)/].map((re) => Number(re.exec(geometry)?.[1]));
+  const [px, py] = await app.driver.executeScript<[number, number]>(`
+    const c = document.getElementById('preview');
+    const r = c.getBoundingClientRect();
+    return [r.left + 2500 * r.width / c.width, r.top + 300 * r.height / c.height];
+  `);
+  execFileSync('xdotool', ['mousemove', '--sync', String(Math.round(left! + px)), String(Math.round(top! + py))]);
+  execFileSync('xdotool', ['mousedown', '1']);
   const result = await app.run<{ latency: number[]; moved: boolean }>(`
     const b = window.__barsmith;
-    document.getElementById('playPause').click();
     const c = document.getElementById('preview');
     const g = c.getContext('2d');
     const r = c.getBoundingClientRect();
     const at = (x, y) => ({ clientX: r.left + (x * r.width) / c.width, clientY: r.top + (y * r.height) / c.height,
-      pointerId: 1, bubbles: true, button: 0, buttons: 1, isPrimary: true });
+      pointerId: 1, bubbles: true, button: -1, buttons: 1, isPrimary: true, pointerType: 'mouse' });
     await new Promise((res) => setTimeout(res, 300));
     const surface = b.activeOutput().screens[1];
     const startX = surface.x;
-    c.dispatchEvent(new PointerEvent('pointerdown', at(2500, 300)));
     const out = [];
     for (let i = 0; i < 30; i += 1) {
       const t0 = performance.now();
       await new Promise((res) => setTimeout(() => {
-        c.dispatchEvent(new PointerEvent('pointermove', at(2500 + (i % 2) * 200, 300)));
+        c.dispatchEvent(new PointerEvent('pointermove', at(2500 + ((i + 1) % 2) * 200, 300)));
         requestAnimationFrame(() => { g.getImageData(0, 0, 1, 1); res(); });
       }, 0));
       out.push(performance.now() - t0);
@@ -115,10 +129,9 @@ try {
       await new Promise((res) => setTimeout(res, Math.random() * 30));
     }
     c.dispatchEvent(new PointerEvent('pointermove', at(2700, 300)));
-    const moved = surface.x !== startX;
-    c.dispatchEvent(new PointerEvent('pointerup', at(2700, 300)));
-    return { latency: out, moved };
+    return { latency: out, moved: surface.x !== startX };
   `);
+  execFileSync('xdotool', ['mouseup', '1']);
   console.log(`  ${stats(result.latency)}${result.moved ? '' : ' (the surface did not move: figures are not of a drag)'}`);
 } finally {
   await app.quit();
