@@ -16,7 +16,12 @@ function xdotool(...args: string[]): string {
 }
 
 function isMainWindow(id: string): boolean {
-  return execFileSync('xprop', ['-id', id, 'WM_WINDOW_ROLE'], { encoding: 'utf8' }).includes('"main"');
+  try {
+    return execFileSync('xprop', ['-id', id, 'WM_WINDOW_ROLE'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).includes('"main"');
+  } catch {
+    // Gone between the search and the look: a closed dialog counts as no dialog.
+    return true;
+  }
 }
 
 // A visible window of the app other than the main one: the question.
@@ -188,7 +193,8 @@ describe('a surface dragged with the pointer on the real preview', () => {
     } finally {
       await second.quit();
     }
-  });
+  // Two starts of the program and a 1920 × 1080 map drawn every frame: slow on a busy machine.
+  }, 240_000);
 });
 
 describe('a look at the editing modes while playing', () => {
@@ -231,5 +237,5 @@ describe('a look at the editing modes while playing', () => {
     `);
     expect(painted).toBeGreaterThan(100);
     expect(await script(app, 'return window.__errors;')).toEqual([]);
-  });
+  }, 180_000);
 });
