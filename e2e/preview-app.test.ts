@@ -109,12 +109,29 @@ describe('the preview of the built app', () => {
     await page.click('#newProject');
     await page.click('#tabProject');
     await frames(page);
+    // The page times a double press by the events' own stamps: note them, so a
+    // machine too busy to deliver two presses within 400 ms tries again.
+    await page.evaluate(() => {
+      const w = window as unknown as { presses: number[] };
+      w.presses = [];
+      window.addEventListener('pointerdown', (e) => w.presses.push(e.timeStamp), true);
+    });
     const at = await client(page, 600, 400);
-    await page.mouse.click(at.x, at.y);
-    await page.mouse.move(at.x + 40, at.y + 40);
-    await page.mouse.down();
-    await page.mouse.move(at.x + 80, at.y + 80, { steps: 4 });
-    await page.mouse.up();
+    let interval = Infinity;
+    for (let attempt = 0; attempt < 5 && interval >= 350; attempt += 1) {
+      await live(page, 'b.activeOutputId = null; document.getElementById("tabProject").click(); Object.assign(b.state.project.outputs[0], { px: 0, py: 0 });');
+      await frames(page);
+      await page.evaluate(() => { (window as unknown as { presses: number[] }).presses.length = 0; });
+      await page.mouse.move(at.x, at.y);
+      await page.mouse.down();
+      await page.mouse.up();
+      await page.mouse.down();
+      await page.mouse.move(at.x + 80, at.y + 80, { steps: 4 });
+      await page.mouse.up();
+      const presses = await page.evaluate(() => (window as unknown as { presses: number[] }).presses);
+      interval = presses[1]! - presses[0]!;
+    }
+    expect(interval).toBeLessThan(350);
     expect(await live(page, 'return [b.activeOutputId, b.state.project.outputs[0].px ?? 0, b.state.project.outputs[0].py ?? 0];'))
       .toEqual([1, 0, 0]);
     expect(await page.isVisible('#addScreen')).toBe(true);
