@@ -107,6 +107,9 @@ try {
   `);
   execFileSync('xdotool', ['mousemove', '--sync', String(Math.round(left! + px)), String(Math.round(top! + py))]);
   execFileSync('xdotool', ['mousedown', '1']);
+  // The press reaches the page on its own path: wait until it has selected the surface.
+  await app.driver.wait(async () => app.driver.executeScript<boolean>(
+    "return document.querySelectorAll('#screenList .list-row')[1]?.classList.contains('selected') === true;"), 20_000);
   const result = await app.run<{ latency: number[]; moved: boolean }>(`
     const b = window.__barsmith;
     const c = document.getElementById('preview');
