@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libbrotli-dev brotli
   gstreamer1.0-plugins-bad
-  fonts-liberation fonts-dejavu-core
+  fonts-liberation fonts-dejavu-core fonts-symbola
   libgtest-dev libgmock-dev nlohmann-json3-dev
   clang-format clang-16 libclang-rt-16-dev
   nodejs npm
