@@ -15,17 +15,23 @@ function xdotool(...args: string[]): string {
   return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
 }
 
-// A visible window of the app other than the main one: a dialog.
+// The main window has the role "main"; dialogs carry the application name as
+// their default title too, so the title cannot tell them apart.
+function isMainWindow(id: string): boolean {
+  return execFileSync('xprop', ['-id', id, 'WM_WINDOW_ROLE'], { encoding: 'utf8' }).includes('"main"');
+}
+
+// A visible window of the app (its class is the application id) other than the main one: a dialog.
 async function waitForDialog(): Promise<string> {
   const deadline = Date.now() + 10_000;
   while (Date.now() < deadline) {
     let ids: string[] = [];
     try {
-      ids = xdotool('search', '--onlyvisible', '--class', 'barsmith').split('\n').filter(Boolean);
+      ids = xdotool('search', '--onlyvisible', '--class', 'io.barsmith.Barsmith').split('\n').filter(Boolean);
     } catch {
       // none yet
     }
-    const dialog = ids.find((id) => xdotool('getwindowname', id) !== 'Barsmith');
+    const dialog = ids.find((id) => !isMainWindow(id));
     if (dialog) return dialog;
     await new Promise((r) => setTimeout(r, 100));
   }
