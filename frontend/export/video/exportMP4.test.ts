@@ -73,9 +73,10 @@ describe('exportMP4 with stand-in encoders', () => {
     expect(log.audioInputs).toEqual([
       { timestamp: 0, numberOfFrames: 48_000, format: 'f32-planar' },
       { timestamp: 1_000_000, numberOfFrames: 48_000, format: 'f32-planar' },
-      { timestamp: 2_000_000, numberOfFrames: 43_200, format: 'f32-planar' },
+      // 43 200 samples of track, then silence to the end of the AAC frame that holds the last one.
+      { timestamp: 2_000_000, numberOfFrames: 43_264, format: 'f32-planar' },
     ]);
-    // 139 200 samples in 136 chunks of 1024: every chunk is 1024 units of the 48 kHz track.
+    // 139 264 samples in 136 chunks of 1024: every chunk is 1024 units of the 48 kHz track.
     expect(stts(await boxesOf(result.blob), 1)).toEqual([[136, 1024]]);
   });
 

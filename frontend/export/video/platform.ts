@@ -9,6 +9,8 @@ export interface FrameCanvas {
 export interface CodecPlatform {
   VideoEncoder?: typeof VideoEncoder;
   AudioEncoder?: typeof AudioEncoder;
+  /** Only to measure the audio encoder's delay by a round trip. */
+  AudioDecoder?: typeof AudioDecoder;
   VideoFrame: typeof VideoFrame;
   AudioData: typeof AudioData;
   /** One drawing surface of width × height for every frame of a clip. */
@@ -56,6 +58,7 @@ export function browserPlatform(): CodecPlatform {
   return {
     VideoEncoder: g.VideoEncoder,
     AudioEncoder: g.AudioEncoder,
+    AudioDecoder: g.AudioDecoder,
     VideoFrame: g.VideoFrame!,
     AudioData: g.AudioData!,
     createCanvas: browserCanvas,
