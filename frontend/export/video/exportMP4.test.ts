@@ -80,6 +80,28 @@ describe('exportMP4 with stand-in encoders', () => {
     expect(stts(await boxesOf(result.blob), 1)).toEqual([[136, 1024]]);
   });
 
+  it.each([[1606, 141_312 - 96_000], [1024, 140_288 - 96_000]])(
+    'skips a measured encoder delay of %i samples with an edit list and feeds the beep past it',
+    async (delay, lastBlock) => {
+      const { platform, log } = fakePlatform({ codecDelay: delay });
+      const result = await exportMP4(loggedRequest(log, { fps: 25, duration: 3, withBeep: true }), undefined, platform);
+      // The probe's round trip, then the beep encoder.
+      expect(log.audioEncoders).toBe(2);
+      expect(log.audioInputs.slice(1).map((input) => input.numberOfFrames)).toEqual([48_000, 48_000, lastBlock]);
+      const trak = (await boxesOf(result.blob)).find((b) => b.type === 'moov')!.children.filter((b) => b.type === 'trak')[1]!;
+      const elst = new DataView(getBox(trak.children, 'edts/elst').payload.slice().buffer);
+      // One edit: 2900 ms of the track from media time `delay` at rate 1.
+      expect([elst.getUint32(4), elst.getUint32(8), elst.getUint32(12), elst.getUint16(16)]).toEqual([1, 2900, delay, 1]);
+    },
+  );
+
+  it('writes no edit where the delay cannot be measured', async () => {
+    const { platform, log } = fakePlatform();
+    const result = await exportMP4(loggedRequest(log, { fps: 25, duration: 3, withBeep: true }), undefined, platform);
+    const trak = (await boxesOf(result.blob)).find((b) => b.type === 'moov')!.children.filter((b) => b.type === 'trak')[1]!;
+    expect(trak.children.map((b) => b.type)).toEqual(['tkhd', 'mdia']);
+  });
+
   it('refuses a loop without a whole frame before any encoder is made', async () => {
     const { platform, log } = fakePlatform();
     await expect(exportMP4(loggedRequest(log, { fps: 24, duration: 0.02 }), undefined, platform))
