@@ -73,11 +73,11 @@ describe('exportMP4 with stand-in encoders', () => {
     expect(log.audioInputs).toEqual([
       { timestamp: 0, numberOfFrames: 48_000, format: 'f32-planar' },
       { timestamp: 1_000_000, numberOfFrames: 48_000, format: 'f32-planar' },
-      // 43 200 samples of track, then silence to the end of the AAC frame that holds the last one.
-      { timestamp: 2_000_000, numberOfFrames: 43_264, format: 'f32-planar' },
+      // 43 200 samples of track, then silence for an unknown priming of up to 2112 samples, to a whole AAC frame.
+      { timestamp: 2_000_000, numberOfFrames: 45_312, format: 'f32-planar' },
     ]);
-    // 139 264 samples in 136 chunks of 1024: every chunk is 1024 units of the 48 kHz track.
-    expect(stts(await boxesOf(result.blob), 1)).toEqual([[136, 1024]]);
+    // 141 312 samples in 138 chunks of 1024: every chunk is 1024 units of the 48 kHz track.
+    expect(stts(await boxesOf(result.blob), 1)).toEqual([[138, 1024]]);
   });
 
   it.each([[1606, 141_312 - 96_000], [1024, 140_288 - 96_000]])(

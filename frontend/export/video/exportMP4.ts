@@ -26,6 +26,13 @@ export interface Mp4Result {
   audioSkipped: boolean;
 }
 
+/**
+ * Silence fed past the beep where the encoder's delay is unknown: at least
+ * the priming of common AAC encoders (1024 to 2112 samples), so an encoder
+ * that keeps its last `delay` samples back still gives out the whole beep.
+ */
+const unmeasuredPriming = 2112;
+
 const megabytes = (bytes: number) => (bytes / 1e6).toFixed(0);
 
 /** Refuses, before any encoder exists, a clip that would be empty or too large to build in memory. */
@@ -129,7 +136,7 @@ export async function exportMP4(
   throwIfFailed();
   check.finish();
 
-  if (beep) await encodeBeep(platform, writer, encoderFeed(beep, delay ?? 0), fail);
+  if (beep) await encodeBeep(platform, writer, encoderFeed(beep, delay ?? unmeasuredPriming), fail);
   throwIfFailed();
 
   writer.finalize();
