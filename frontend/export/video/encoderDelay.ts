@@ -69,15 +69,15 @@ export interface RoundTripPlatform {
  * round trip fails or gives no clear answer.
  */
 export async function measureEncoderDelay(platform: RoundTripPlatform, config: AudioEncoderConfig): Promise<number | null> {
-  const { AudioEncoder: Encoder, AudioDecoder: Decoder } = platform;
-  if (!Encoder || !Decoder) return null;
+  const { AudioEncoder: encoderClass, AudioDecoder: decoderClass } = platform;
+  if (!encoderClass || !decoderClass) return null;
   let encoder: AudioEncoder | null = null;
   let decoder: AudioDecoder | null = null;
   try {
     const chunks: EncodedAudioChunk[] = [];
     let decoderConfig: AudioDecoderConfig | undefined;
     let failure: unknown = null;
-    encoder = new Encoder({
+    encoder = new encoderClass({
       output: (chunk, metadata) => {
         chunks.push(chunk);
         if (metadata?.decoderConfig) decoderConfig ??= metadata.decoderConfig;
@@ -102,9 +102,9 @@ export async function measureEncoderDelay(platform: RoundTripPlatform, config: A
     if (failure || !decoderConfig) return null;
     const base = { codec: config.codec, sampleRate: config.sampleRate, numberOfChannels: config.numberOfChannels };
     const decoderSetup: AudioDecoderConfig = { ...base, ...decoderConfig };
-    if (!(await Decoder.isConfigSupported(decoderSetup)).supported) return null;
+    if (!(await decoderClass.isConfigSupported(decoderSetup)).supported) return null;
     const parts: Float32Array[] = [];
-    decoder = new Decoder({
+    decoder = new decoderClass({
       output: (audio) => {
         try {
           const part = new Float32Array(audio.numberOfFrames);
