@@ -26,13 +26,13 @@ function makeVideo(fps: number): string {
   return file;
 }
 
-function mux(fps: number, withAudio: boolean): { file: string; keys: number[]; audioFrames: number } {
+function mux(fps: number, withAudio: boolean, edit: { primingSamples?: number; presentedSamples?: number } = {}): { file: string; keys: number[]; audioFrames: number } {
   const { chunks, avcC } = annexBToChunks(readFileSync(join(dir, `video${fps}.h264`)));
   const target = new MemoryTarget();
   const writer = new Mp4Writer({
     target,
     video: { codec: 'avc', width: 320, height: 180, frameRate: fps },
-    audio: withAudio ? { codec: 'aac', sampleRate: 48000, numberOfChannels: 1 } : undefined,
+    audio: withAudio ? { codec: 'aac', sampleRate: 48000, numberOfChannels: 1, ...edit } : undefined,
     fastStart: 'in-memory',
   });
   const us = (k: number) => Math.floor(k * 1e6 / fps + 0.5);
@@ -46,7 +46,7 @@ function mux(fps: number, withAudio: boolean): { file: string; keys: number[]; a
   writer.finalize();
   const bytes = new Uint8Array(target.buffer!);
   expect(readBoxes(bytes).map((b) => b.type)).toEqual(['ftyp', 'moov', 'mdat']);
-  const file = `out${fps}${withAudio ? 'a' : ''}.mp4`;
+  const file = `out${fps}${withAudio ? 'a' : ''}${edit.primingSamples ?? ''}.mp4`;
   writeFileSync(join(dir, file), bytes);
   const keys = chunks.flatMap((chunk, k) => (chunk.type === 'key' ? [k] : []));
   return { file, keys, audioFrames: withAudio ? frames.length : 0 };
@@ -119,5 +119,24 @@ describe('files read by ffprobe and ffmpeg', () => {
     const check = spawnSync('ffmpeg', ['-v', 'error', '-i', file, '-f', 'null', '-'], { cwd: dir, encoding: 'utf8' });
     expect(check.status).toBe(0);
     expect(check.stderr + check.stdout).toBe('');
+  });
+});
+
+describe('encoder priming skipped by an edit list', () => {
+  const pcm = (input: string) => {
+    const bytes = execFileSync('ffmpeg', ['-v', 'error', '-i', input, '-map', '0:a', '-f', 'f32le', '-'], { cwd: dir, maxBuffer: 64 << 20 });
+    return new Float32Array(bytes.buffer, bytes.byteOffset, bytes.length / 4);
+  };
+
+  it.each([[1024, 48000], [1606, 90000]])('priming %i, %i samples presented', (priming, presented) => {
+    const { file } = mux(25, true, { primingSamples: priming, presentedSamples: presented });
+    const raw = pcm('audio.aac');
+    const edited = pcm(file);
+    // The file's first sample is the stream's sample `priming`, and so on, sample for sample.
+    // ffmpeg ends the edit on a whole AAC frame.
+    expect(Math.abs(edited.length - presented)).toBeLessThan(1024);
+    for (const at of [0, 1, 500, 20_000, edited.length - 1]) expect(edited[at], `sample ${at}`).toBe(raw[at + priming]);
+    const probe = JSON.parse(run('ffprobe', ['-show_entries', 'stream=duration', '-select_streams', 'a', '-of', 'json', file])) as { streams: { duration: string }[] };
+    expect(Number(probe.streams[0]!.duration)).toBeCloseTo(presented / 48000, 2);
   });
 });

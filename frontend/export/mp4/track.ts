@@ -93,6 +93,8 @@ export class Mp4Track {
   lastTimescaleUnits: number | null = null;
   readonly timeToSampleTable: TimeToSampleEntry[] = [];
   readonly compactlyCodedChunkTable: ChunkRunEntry[] = [];
+  /** Media units skipped at the start (edit list) and the most presented after them; null when presented whole. */
+  edit: { skip: number; length: number | null } | null = null;
 
   private constructor(
     readonly id: number,
@@ -187,6 +189,13 @@ export class Mp4Track {
       }
     }
     return end;
+  }
+
+  /** Presented length in seconds: the track's end, less what the edit skips or leaves out. */
+  get presentedEnd(): number {
+    if (!this.edit) return this.end;
+    const media = Math.max(0, nearest(this.end * this.timescale) - this.edit.skip);
+    return Math.min(media, this.edit.length ?? media) / this.timescale;
   }
 
   /** True when a sample is not a key sample, so the track needs a sync-sample table. */

@@ -15,6 +15,13 @@ export interface Mp4AudioOptions {
   codec: 'aac';
   sampleRate: number;
   numberOfChannels: number;
+  /**
+   * Samples of encoder priming ahead of the signal: an edit list makes
+   * players skip them, so the signal starts at time 0. None when absent.
+   */
+  primingSamples?: number;
+  /** With primingSamples: how many samples after the priming are presented (at most what the track holds). */
+  presentedSamples?: number;
 }
 
 export interface Mp4WriterOptions {
@@ -91,6 +98,11 @@ export class Mp4Writer {
     if (audio) {
       checkPositiveInteger('audio sample rate', audio.sampleRate, maxDimension);
       checkPositiveInteger('audio channel count', audio.numberOfChannels, maxDimension);
+      for (const [name, value] of [['audio priming', audio.primingSamples], ['audio presented length', audio.presentedSamples]] as const) {
+        if (value !== undefined && !(Number.isInteger(value) && value >= 0 && value < 2 ** 32)) {
+          throw new TypeError(`Invalid ${name}: ${value}. Must be a whole number of samples.`);
+        }
+      }
     }
     const created = options.creationTime ?? new Date();
     const seconds = Math.floor(created.getTime() / 1000) + secondsFrom1904To1970;
@@ -100,6 +112,9 @@ export class Mp4Writer {
     this.creationTime = seconds;
     this.videoTrack = Mp4Track.video(video.width, video.height, video.frameRate);
     this.audioTrack = audio ? Mp4Track.audio(audio.sampleRate, audio.numberOfChannels) : null;
+    if (this.audioTrack && audio?.primingSamples) {
+      this.audioTrack.edit = { skip: audio.primingSamples, length: audio.presentedSamples ?? null };
+    }
     this.writer.writeBox(ftyp());
   }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { aacConfig, audioBlocks, makeBeep } from './beep';
+import { aacConfig, audioBlocks, encoderFeed, makeBeep } from './beep';
 
 /**
  * Start and length of every burst. Sample 0 of a burst is 0 (phase 0, no
@@ -78,5 +78,22 @@ describe('audioBlocks', () => {
     const joined = new Float32Array(track.length);
     for (const b of audioBlocks(track)) joined.set(b.samples, b.offset);
     expect(Buffer.compare(Buffer.from(joined.buffer), Buffer.from(track.buffer))).toBe(0);
+  });
+});
+
+describe('encoderFeed', () => {
+  it.each([
+    // track length, delay, fed length
+    [139_200, 0, 139_264],
+    [139_200, 1606, 141_312],
+    [1024, 0, 1024],
+    [1024, 1, 2048],
+    [0, 0, 0],
+  ])('%i samples with a delay of %i are fed as %i', (length, delay, fed) => {
+    const track = Float32Array.from({ length }, (_, k) => (k % 7) / 10);
+    const feed = encoderFeed(track, delay);
+    expect(feed.length).toBe(fed);
+    expect(feed.subarray(0, length)).toEqual(track);
+    expect(feed.subarray(length).every((v) => v === 0)).toBe(true);
   });
 });

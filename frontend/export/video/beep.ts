@@ -48,3 +48,20 @@ export function audioBlocks(samples: Float32Array<ArrayBuffer>): AudioBlock[] {
   }
   return blocks;
 }
+
+/** Samples in one AAC-LC frame. */
+export const aacFrameLength = 1024;
+
+/**
+ * What the encoder is fed: the track, then silence up to the whole AAC frame
+ * that holds its last sample once the encoder's `delay` samples of priming
+ * are ahead of it. Some encoders (GStreamer's voaacenc) give out only whole
+ * frames of input and keep the last `delay` samples back, so without this the
+ * file would end short of the track.
+ */
+export function encoderFeed(track: Float32Array<ArrayBuffer>, delay: number): Float32Array<ArrayBuffer> {
+  const length = Math.ceil((track.length + delay) / aacFrameLength) * aacFrameLength;
+  const feed = new Float32Array(length);
+  feed.set(track);
+  return feed;
+}

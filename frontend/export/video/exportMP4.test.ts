@@ -73,10 +73,33 @@ describe('exportMP4 with stand-in encoders', () => {
     expect(log.audioInputs).toEqual([
       { timestamp: 0, numberOfFrames: 48_000, format: 'f32-planar' },
       { timestamp: 1_000_000, numberOfFrames: 48_000, format: 'f32-planar' },
-      { timestamp: 2_000_000, numberOfFrames: 43_200, format: 'f32-planar' },
+      // 43 200 samples of track, then silence for an unknown priming of up to 2112 samples, to a whole AAC frame.
+      { timestamp: 2_000_000, numberOfFrames: 45_312, format: 'f32-planar' },
     ]);
-    // 139 200 samples in 136 chunks of 1024: every chunk is 1024 units of the 48 kHz track.
-    expect(stts(await boxesOf(result.blob), 1)).toEqual([[136, 1024]]);
+    // 141 312 samples in 138 chunks of 1024: every chunk is 1024 units of the 48 kHz track.
+    expect(stts(await boxesOf(result.blob), 1)).toEqual([[138, 1024]]);
+  });
+
+  it.each([[1606, 141_312 - 96_000], [1024, 140_288 - 96_000]])(
+    'skips a measured encoder delay of %i samples with an edit list and feeds the beep past it',
+    async (delay, lastBlock) => {
+      const { platform, log } = fakePlatform({ codecDelay: delay });
+      const result = await exportMP4(loggedRequest(log, { fps: 25, duration: 3, withBeep: true }), undefined, platform);
+      // The probe's round trip, then the beep encoder.
+      expect(log.audioEncoders).toBe(2);
+      expect(log.audioInputs.slice(1).map((input) => input.numberOfFrames)).toEqual([48_000, 48_000, lastBlock]);
+      const trak = (await boxesOf(result.blob)).find((b) => b.type === 'moov')!.children.filter((b) => b.type === 'trak')[1]!;
+      const elst = new DataView(getBox(trak.children, 'edts/elst').payload.slice().buffer);
+      // One edit: 2900 ms of the track from media time `delay` at rate 1.
+      expect([elst.getUint32(4), elst.getUint32(8), elst.getUint32(12), elst.getUint16(16)]).toEqual([1, 2900, delay, 1]);
+    },
+  );
+
+  it('writes no edit where the delay cannot be measured', async () => {
+    const { platform, log } = fakePlatform();
+    const result = await exportMP4(loggedRequest(log, { fps: 25, duration: 3, withBeep: true }), undefined, platform);
+    const trak = (await boxesOf(result.blob)).find((b) => b.type === 'moov')!.children.filter((b) => b.type === 'trak')[1]!;
+    expect(trak.children.map((b) => b.type)).toEqual(['tkhd', 'mdia']);
   });
 
   it('refuses a loop without a whole frame before any encoder is made', async () => {

@@ -1,7 +1,8 @@
 // exportMP4: one loop of a drawing routine as an H.264 clip with an optional
 // AAC sync beep, muxed in memory.
 import { MemoryTarget, Mp4Writer } from '../mp4/index';
-import { aacConfig, audioBlocks, beepSampleRate, makeBeep } from './beep';
+import { aacConfig, audioBlocks, beepSampleRate, encoderFeed, makeBeep } from './beep';
+import { measureEncoderDelay } from './encoderDelay';
 import { frameDuration, frameTimestamp, isKeyFrame, planClip, type ClipPlan } from './clip';
 import { unsupportedText } from './limits';
 import { browserPlatform, type CodecPlatform } from './platform';
@@ -24,6 +25,13 @@ export interface Mp4Result {
   /** A beep was wanted but the platform could not encode it. */
   audioSkipped: boolean;
 }
+
+/**
+ * Silence fed past the beep where the encoder's delay is unknown: at least
+ * the priming of common AAC encoders (1024 to 2112 samples), so an encoder
+ * that keeps its last `delay` samples back still gives out the whole beep.
+ */
+const unmeasuredPriming = 2112;
 
 const megabytes = (bytes: number) => (bytes / 1e6).toFixed(0);
 
@@ -67,12 +75,17 @@ export async function exportMP4(
   if (!support.supported) throw new Error(unsupportedText(plan));
 
   const audio = request.withBeep && (await audioSupported(platform));
+  // The encoder's priming, skipped by an edit list so each beep starts on its
+  // flash frame; where it cannot be measured the track starts with it.
+  const delay = audio ? await measureEncoderDelay(platform, aacConfig) : null;
+  const beep = audio ? makeBeep(fps, request.duration) : null;
+  const edit = delay ? { primingSamples: delay, presentedSamples: beep!.length } : {};
 
   const target = new MemoryTarget();
   const writer = new Mp4Writer({
     target,
     video: { codec: 'avc', width: W, height: H, frameRate: fps },
-    ...(audio ? { audio: { codec: 'aac' as const, sampleRate: beepSampleRate, numberOfChannels: 1 } } : {}),
+    ...(audio ? { audio: { codec: 'aac' as const, sampleRate: beepSampleRate, numberOfChannels: 1, ...edit } } : {}),
     fastStart: 'in-memory',
   });
 
@@ -123,7 +136,7 @@ export async function exportMP4(
   throwIfFailed();
   check.finish();
 
-  if (audio) await encodeBeep(platform, writer, fps, request.duration, fail);
+  if (beep) await encodeBeep(platform, writer, encoderFeed(beep, delay ?? unmeasuredPriming), fail);
   throwIfFailed();
 
   writer.finalize();
@@ -141,7 +154,7 @@ function fileBlob(buffer: ArrayBuffer): Blob {
 }
 
 async function encodeBeep(
-  platform: CodecPlatform, writer: Mp4Writer, fps: number, duration: number, fail: (error: unknown) => void,
+  platform: CodecPlatform, writer: Mp4Writer, samples: Float32Array<ArrayBuffer>, fail: (error: unknown) => void,
 ): Promise<void> {
   const stamper = new AudioStamper();
   let failed = false;
@@ -159,7 +172,7 @@ async function encodeBeep(
   });
   try {
     encoder.configure(aacConfig);
-    for (const block of audioBlocks(makeBeep(fps, duration))) {
+    for (const block of audioBlocks(samples)) {
       const data = new platform.AudioData({
         format: 'f32-planar',
         sampleRate: beepSampleRate,

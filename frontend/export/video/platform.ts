@@ -9,6 +9,12 @@ export interface FrameCanvas {
 export interface CodecPlatform {
   VideoEncoder?: typeof VideoEncoder;
   AudioEncoder?: typeof AudioEncoder;
+  /**
+   * Only to measure the audio encoder's delay by a round trip. The page's own
+   * is not offered: WebKitGTK 2.50's AAC decoder takes the web process down
+   * on the second chunk, so where AAC is encoded today the delay stays unknown.
+   */
+  AudioDecoder?: typeof AudioDecoder;
   VideoFrame: typeof VideoFrame;
   AudioData: typeof AudioData;
   /** One drawing surface of width × height for every frame of a clip. */

@@ -14,7 +14,7 @@ export interface ReadBox {
 
 // Containers, with the bytes of their own fields before the first child.
 const containers: Record<string, number> = {
-  moov: 0, trak: 0, mdia: 0, minf: 0, dinf: 0, stbl: 0, dref: 8, stsd: 8, avc1: 78, mp4a: 28,
+  moov: 0, trak: 0, edts: 0, mdia: 0, minf: 0, dinf: 0, stbl: 0, dref: 8, stsd: 8, avc1: 78, mp4a: 28,
 };
 
 export function readBoxes(bytes: Uint8Array, start = 0, end = bytes.length): ReadBox[] {

@@ -15,6 +15,8 @@ export interface FakeOptions {
   videoType?: (k: number, type: string) => string;
   /** Calls the error callback when frame k is encoded. */
   videoErrorAt?: number;
+  /** Offers an AAC decoder whose round trip puts this many samples of priming ahead of the input. */
+  codecDelay?: number;
 }
 
 export interface FakeLog {
@@ -83,18 +85,50 @@ export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatfo
     state = 'unconfigured';
     private buffered = 0;
     private chunks = 0;
+    // What a round trip gives back: the input behind the codec's priming.
+    private samples: number[] = [];
     constructor(private readonly init: { output: (c: unknown, m?: unknown) => void }) { log.audioEncoders++; }
     configure() { this.state = 'configured'; }
     encode(data: { timestamp: number; numberOfFrames: number; format: string }) {
       log.audioInputs.push({ timestamp: data.timestamp, numberOfFrames: data.numberOfFrames, format: data.format });
       this.buffered += data.numberOfFrames;
+      const input = (data as unknown as { data?: Float32Array }).data;
+      if (input) this.samples.push(...input);
     }
     async flush() {
       // One chunk per started block of 1024 samples, stamped as the encoder under test would.
       const step = options.audioStep ?? 21_333;
+      const decoded = new Float32Array((options.codecDelay ?? 0) + this.samples.length);
+      decoded.set(this.samples, options.codecDelay ?? 0);
       for (; this.buffered > 0; this.buffered -= 1024) {
         const n = this.chunks++;
-        this.init.output(makeChunk('key', n * step, step, new Uint8Array([0x21, n & 0xff])), n === 0 ? { decoderConfig: { codec: 'mp4a.40.2', sampleRate: 48000, numberOfChannels: 1, description: new Uint8Array([0x11, 0x88]) } } : undefined);
+        const chunk = makeChunk('key', n * step, step, new Uint8Array([0x21, n & 0xff]));
+        roundTrips.set(chunk, n === 0 ? decoded : null);
+        this.init.output(chunk, n === 0 ? { decoderConfig: { codec: 'mp4a.40.2', sampleRate: 48000, numberOfChannels: 1, description: new Uint8Array([0x11, 0x88]) } } : undefined);
+      }
+    }
+    close() { this.state = 'closed'; }
+  }
+
+  // The first chunk of each encoding carries the whole decoded signal.
+  const roundTrips = new WeakMap<object, Float32Array | null>();
+  class FakeAudioDecoder {
+    static async isConfigSupported() { return { supported: true }; }
+    state = 'unconfigured';
+    private out: Float32Array[] = [];
+    constructor(private readonly init: { output: (d: unknown) => void }) {}
+    configure() { this.state = 'configured'; }
+    decode(chunk: object) {
+      const decoded = roundTrips.get(chunk);
+      if (decoded) this.out.push(decoded);
+    }
+    async flush() {
+      for (const decoded of this.out.splice(0)) {
+        this.init.output({
+          numberOfFrames: decoded.length,
+          copyTo: (destination: Float32Array) => destination.set(decoded),
+          close() {},
+        });
       }
     }
     close() { this.state = 'closed'; }
@@ -111,8 +145,9 @@ export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatfo
     timestamp: number;
     numberOfFrames: number;
     format: string;
-    constructor(init: { timestamp: number; numberOfFrames: number; format: string }) {
-      this.timestamp = init.timestamp; this.numberOfFrames = init.numberOfFrames; this.format = init.format;
+    data: Float32Array;
+    constructor(init: { timestamp: number; numberOfFrames: number; format: string; data: Float32Array }) {
+      this.timestamp = init.timestamp; this.numberOfFrames = init.numberOfFrames; this.format = init.format; this.data = init.data;
     }
     close() {}
   }
@@ -122,6 +157,7 @@ export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatfo
     AudioEncoder: options.noAudioEncoder ? undefined : FakeAudioEncoder as unknown as typeof AudioEncoder,
     VideoFrame: FakeFrame as unknown as typeof VideoFrame,
     AudioData: FakeAudioData as unknown as typeof AudioData,
+    ...(options.codecDelay === undefined ? {} : { AudioDecoder: FakeAudioDecoder as unknown as typeof AudioDecoder }),
     createCanvas(width, height) {
       log.canvases.push([width, height]);
       return { canvas: {} as CanvasImageSource, context: {} as CanvasRenderingContext2D };
