@@ -2,41 +2,14 @@
 // project" through the real save dialog, the import's replace question
 // answered in the native dialog, and a look at every mode.
 
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, repoRoot, type DesktopApp } from './desktopApp';
+import { waitForDialog, xdotool } from './dialogs';
 
 const realBinary = join(repoRoot, 'build', 'barsmith');
-
-function xdotool(...args: string[]): string {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-}
-
-// The main window has the role "main"; dialogs carry the application name as
-// their default title too, so the title cannot tell them apart.
-function isMainWindow(id: string): boolean {
-  return execFileSync('xprop', ['-id', id, 'WM_WINDOW_ROLE'], { encoding: 'utf8' }).includes('"main"');
-}
-
-// A visible window of the app (its class is the application id) other than the main one: a dialog.
-async function waitForDialog(): Promise<string> {
-  const deadline = Date.now() + 10_000;
-  while (Date.now() < deadline) {
-    let ids: string[] = [];
-    try {
-      ids = xdotool('search', '--onlyvisible', '--class', 'io.barsmith.Barsmith').split('\n').filter(Boolean);
-    } catch {
-      // none yet
-    }
-    const dialog = ids.find((id) => !isMainWindow(id));
-    if (dialog) return dialog;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('no dialog appeared');
-}
 
 async function answer(key: string): Promise<void> {
   const dialog = await waitForDialog();

@@ -1,39 +1,11 @@
 // The normal build's save dialog: the real GTK file chooser, answered by
 // keyboard through xdotool.
 
-import { execFileSync } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { launchApp, repoRoot, type DesktopApp } from './desktopApp';
-
-function xdotool(...args: string[]): string {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-}
-
-// The main window has the role "main"; dialogs carry the application name as
-// their default title too, so the title cannot tell them apart.
-function isMainWindow(id: string): boolean {
-  return execFileSync('xprop', ['-id', id, 'WM_WINDOW_ROLE'], { encoding: 'utf8' }).includes('"main"');
-}
-
-// A visible window of the app (its class is the application id) other than the
-// main one (and other than the windows in `besides`): the dialog.
-async function waitForDialog(besides: string[] = []): Promise<string> {
-  const deadline = Date.now() + 10_000;
-  while (Date.now() < deadline) {
-    let ids: string[] = [];
-    try {
-      ids = xdotool('search', '--onlyvisible', '--class', 'io.barsmith.Barsmith').split('\n').filter(Boolean);
-    } catch {
-      // none yet
-    }
-    const dialog = ids.find((id) => !besides.includes(id) && !isMainWindow(id));
-    if (dialog) return dialog;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('no save dialog appeared');
-}
+import { waitForDialog, xdotool } from './dialogs';
 
 describe('native save dialog', () => {
   let app: DesktopApp;

@@ -2,44 +2,14 @@
 // answered in the native dialog, and a surface dragged with the X pointer on
 // the preview, kept across a restart.
 
-import { execFileSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { appWindow, launchApp, repoRoot, type DesktopApp } from './desktopApp';
+import { dialogOpen, waitForDialog, xdotool } from './dialogs';
 
 const realBinary = join(repoRoot, 'build', 'barsmith');
-
-function xdotool(...args: string[]): string {
-  return execFileSync('xdotool', args, { encoding: 'utf8' }).trim();
-}
-
-function isMainWindow(id: string): boolean {
-  try {
-    return execFileSync('xprop', ['-id', id, 'WM_WINDOW_ROLE'], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'ignore'] }).includes('"main"');
-  } catch {
-    // Gone between the search and the look: a closed dialog counts as no dialog.
-    return true;
-  }
-}
-
-// A visible window of the app other than the main one: the question.
-async function waitForDialog(): Promise<string> {
-  const deadline = Date.now() + 10_000;
-  while (Date.now() < deadline) {
-    let ids: string[] = [];
-    try {
-      ids = xdotool('search', '--onlyvisible', '--class', 'io.barsmith.Barsmith').split('\n').filter(Boolean);
-    } catch {
-      // none yet
-    }
-    const dialog = ids.find((id) => !isMainWindow(id));
-    if (dialog) return dialog;
-    await new Promise((r) => setTimeout(r, 100));
-  }
-  throw new Error('no dialog appeared');
-}
 
 const ready = (app: DesktopApp) =>
   app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 15_000);
@@ -97,14 +67,7 @@ describe('splash delete question in the native dialog', () => {
     const dialog = await waitForDialog();
     xdotool('windowfocus', '--sync', dialog);
     xdotool('key', '--clearmodifiers', key);
-    await app.driver.wait(async () => {
-      try {
-        return execFileSync('xdotool', ['search', '--onlyvisible', '--class', 'io.barsmith.Barsmith'], { encoding: 'utf8' })
-          .trim().split('\n').filter((id) => id && !isMainWindow(id)).length === 0;
-      } catch {
-        return true;
-      }
-    }, 10_000);
+    await app.driver.wait(async () => !dialogOpen(), 10_000);
     await frames(app);
     expect(await script(app, rowNames)).toEqual(names);
     const stored = await script<string[]>(app, `
