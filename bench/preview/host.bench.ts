@@ -12,13 +12,14 @@
 import { execFileSync } from 'node:child_process';
 import { join } from 'node:path';
 import { appWindow, launchApp, repoRoot, type DesktopApp } from '../../e2e-desktop/desktopApp';
+import { loadavg } from 'node:os';
 
 const binary = join(repoRoot, 'build', 'barsmith');
 
 function stats(values: number[]): string {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]!;
-  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms (n=${values.length})`;
+  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms (n=${values.length}, load ${loadavg()[0]!.toFixed(1)})`;
 }
 
 const ready = (app: DesktopApp) =>
@@ -28,14 +29,17 @@ const ready = (app: DesktopApp) =>
 // preview asks for its next frame through the global function each time).
 const timeFrames = `
   window.__frameTimes = [];
+  window.__drawTimes = [];
   const original = window.requestAnimationFrame.bind(window);
   const canvas = document.getElementById('preview');
   const g = canvas.getContext('2d');
   window.requestAnimationFrame = (cb) => original((t) => {
     const t0 = performance.now();
     cb(t);
+    const t1 = performance.now();
     g.getImageData(0, 0, 1, 1);
     window.__frameTimes.push(performance.now() - t0);
+    window.__drawTimes.push(t1 - t0);
   });
 `;
 
@@ -79,13 +83,15 @@ console.log('Frame time of the display-frame callback while playing:');
 for (const scene of process.env.PREVIEW_BENCH_SKIP_FRAMES ? [] : Object.keys(scenes)) {
   const app = await openScene(scene);
   try {
-    const times = await app.run<number[]>(`
+    const [times, drawing] = await app.run<[number[], number[]]>(`
       await new Promise((r) => setTimeout(r, 300));
       window.__frameTimes.length = 0;
+      window.__drawTimes.length = 0;
       while (window.__frameTimes.length < 35) await new Promise((r) => setTimeout(r, 50));
-      return window.__frameTimes.slice(5, 35);
+      return [window.__frameTimes.slice(5, 35), window.__drawTimes.slice(5, 35)];
     `);
-    console.log(`  ${scene}: ${stats(times)}`);
+    // The split shows whether the time goes into issuing the drawing or into rasterising it.
+    console.log(`  ${scene}: ${stats(times)}; of which the callback: ${stats(drawing)}`);
   } finally {
     await app.quit();
   }
@@ -109,7 +115,7 @@ try {
   execFileSync('xdotool', ['mousedown', '1']);
   // The press reaches the page on its own path: wait until it has selected the surface.
   await app.driver.wait(async () => app.driver.executeScript<boolean>(
-    "return document.querySelectorAll('#screenList .list-row')[1]?.classList.contains('selected') === true;"), 20_000);
+    "return document.querySelectorAll('#screenList .list-row')[1]?.classList.contains('selected') === true;"), 90_000);
   const result = await app.run<{ latency: number[]; moved: boolean }>(`
     const b = window.__barsmith;
     const c = document.getElementById('preview');

@@ -10,6 +10,7 @@
 //   with the paused preview redrawing every frame and drawing only on change.
 import { withBenchPage } from '../browserPage';
 import type { Harness } from '../../frontend/editor/preview/testing/harness';
+import { loadavg } from 'node:os';
 
 type Scene = 'default card' | 'card 3840×2160, every element' | 'map 7680×2160, 8 surfaces';
 const scenes: Scene[] = ['default card', 'card 3840×2160, every element', 'map 7680×2160, 8 surfaces'];
@@ -37,7 +38,7 @@ const setUpScene = (scene: string, skip: boolean) => `
 function stats(values: number[]): string {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (q: number) => sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))]!;
-  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms (n=${values.length})`;
+  return `median ${at(0.5).toFixed(1)} ms, p95 ${at(0.95).toFixed(1)} ms (n=${values.length}, load ${loadavg()[0]!.toFixed(1)})`;
 }
 
 await withBenchPage(async (page) => {

@@ -98,7 +98,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     showStageMessage(stage, refusal);
     if (refusal !== null) { hitboxes.length = 0; invalid = true; return; }
     const resized = fitCanvas(canvas, size);
-    if (skipUnchanged && !vars.playing && !ps.drag) {
+    if (skipUnchanged && !vars.playing) {
       const key = sceneKey(editor, `${canvas.width}x${canvas.height}`);
       const card = editor.currentMode() === 'card' ? editor.editedCard() : undefined;
       if (!resized && !invalid && key === drawnKey && card === drawnCard) return;
@@ -148,6 +148,8 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     }
     invalid = true;
   };
+  // A move only changes records: the next display frame draws once for all
+  // moves since the last, and not at all while they change nothing.
   const onPointerMove = (e: PointerEvent): void => {
     const p = canvasPoint(pointerCanvas, e.clientX, e.clientY);
     if (ps.drag) dragTo(editor, ps, p, canvas.width, canvas.height);
