@@ -57,6 +57,24 @@ export interface LaunchOptions {
   binary?: string;
 }
 
+const startPaintNudge = `
+  if (!window.__paintNudge) {
+    const mark = document.createElement('div');
+    mark.style.cssText = 'position:fixed;left:0;top:0;width:1px;height:1px;pointer-events:none;z-index:2147483647';
+    document.documentElement.append(mark);
+    let odd = false;
+    const step = () => {
+      if (window.__paintNudge !== mark) return;
+      odd = !odd;
+      mark.style.background = odd ? 'rgba(0,0,0,0.02)' : 'rgba(0,0,0,0.01)';
+      requestAnimationFrame(step);
+    };
+    window.__paintNudge = mark;
+    step();
+  }
+`;
+const stopPaintNudge = 'window.__paintNudge?.remove(); window.__paintNudge = undefined;';
+
 export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp> {
   const binary = options.binary ?? appBinary;
   if (!existsSync(binary)) throw new Error(`${binary} is missing: build the host first (make build)`);
@@ -111,6 +129,18 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
       new Promise<never>((_, reject) => setTimeout(() => reject(new Error('WebDriver session did not start within 30 s')), 30_000).unref()),
     ]);
     await driver.manage().setTimeouts({ script: 30_000 });
+    // With accelerated compositing off (as the program sets it), WebKit takes
+    // a screenshot at the page's next paint, which a still page never makes:
+    // a one-pixel mark in the corner changes every frame while one is taken.
+    const takeScreenshot = driver.takeScreenshot.bind(driver);
+    driver.takeScreenshot = async () => {
+      await driver.executeScript(startPaintNudge);
+      try {
+        return await takeScreenshot();
+      } finally {
+        await driver.executeScript(stopPaintNudge).catch(() => undefined);
+      }
+    };
     const app: DesktopApp = {
       driver,
       dir,

@@ -122,6 +122,12 @@ private:
             webkit_settings_set_enable_developer_extras(m_settings.get(), TRUE);
         if (std::getenv("BARSMITH_CONSOLE"))
             webkit_settings_set_enable_write_console_messages_to_stdout(m_settings.get(), TRUE);
+        // The page draws large canvases (the preview, exports, NDI frames) and
+        // reads many of them back. Where GL is a software renderer, WebKit's
+        // GPU path rasterises them 10-20 times slower than its CPU path (a
+        // 7680 x 2160 output map: about 0.9 s a frame against 50-100 ms), long
+        // enough to starve pointer and key handling.
+        webkit_settings_set_hardware_acceleration_policy(m_settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
         m_content_manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
         auto* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
