@@ -1,0 +1,23 @@
+// The host bridge as seen from a dedicated worker of the app's page. The
+// page's bridge lives on `window` only; a worker of the same origin calls the
+// same endpoint directly, with the same request shape (command in the path,
+// raw body, its length, the one parameter as percent-encoded JSON headers).
+// Only raw-body commands are offered here: workers send frames, nothing else.
+
+const endpoint = 'barsmith://app/__invoke/';
+
+/** Sends one frame of RGBA pixels to the sender `id`; rejects with the host's error text. */
+export async function ndiFrameFromWorker(id: string, pixels: ArrayBuffer | ArrayBufferView, fetchImpl: typeof fetch = fetch): Promise<void> {
+  const response = await fetchImpl(`${endpoint}ndi_frame`, {
+    method: 'POST',
+    body: pixels as BodyInit,
+    headers: {
+      'Barsmith-Payload': 'raw',
+      'Barsmith-Length': String(pixels.byteLength),
+      'Barsmith-Headers': encodeURIComponent(JSON.stringify({ id })),
+    },
+    cache: 'no-store',
+  });
+  const text = await response.text();
+  if (!response.ok) throw text;
+}
