@@ -281,6 +281,8 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     ndiStatus().then(
       (reply) => {
         runtimeFound = reply === 'ok';
+        // Start the frame worker now, so that its start-up does not cost the first source its first frames.
+        if (runtimeFound) worker();
         updateStatus();
         sync();
       },
