@@ -10,7 +10,8 @@
 // BARSMITH_NDI_BENCH_ONLY     run only scenarios whose label contains this text
 // BARSMITH_NDI_BENCH_PAGE     "worker" (default: frames drawn in the frame
 //                             worker, as the app does) or "main" (drawn on
-//                             the page's main thread)
+//                             the page's main thread) or "worker-page" (drawn
+//                             in the worker, sent by the page)
 // BARSMITH_BINARY             the host to run (default build/barsmith)
 //
 // The main thread's responsiveness is a 10 ms timer's lateness (p95, max):
@@ -39,7 +40,7 @@ const scenarios: Scenario[] = [
 
 const seconds = Number(process.env.BARSMITH_NDI_BENCH_SECONDS ?? 30);
 const only = process.env.BARSMITH_NDI_BENCH_ONLY ?? '';
-const pagePath = process.env.BARSMITH_NDI_BENCH_PAGE === 'main' ? 'main' : 'worker';
+const pagePath = ['main', 'worker-page'].includes(process.env.BARSMITH_NDI_BENCH_PAGE ?? '') ? process.env.BARSMITH_NDI_BENCH_PAGE! : 'worker';
 const binary = process.env.BARSMITH_BINARY ?? join(repoRoot, 'build', 'barsmith');
 
 /** Resident memory in MB of the app's host and web process, found by the private temp folder they inherit. */
@@ -111,7 +112,12 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       }, ms);
       const platform = {
         ...h.browserPlatform,
-        makeFrameWorker: pagePath === 'worker' ? () => { const w = h.browserPlatform.makeFrameWorker(); figures.worker = w; return w; } : undefined,
+        makeFrameWorker: pagePath !== 'main' ? () => {
+          const w = h.browserPlatform.makeFrameWorker();
+          if (pagePath === 'worker-page') w.sendFromWorker(false);
+          figures.worker = w;
+          return w;
+        } : undefined,
         drawCard: (...args) => { const t0 = performance.now(); h.renderCard(...args); figures.drawMs += performance.now() - t0; },
         makeSurface: (w, hh) => {
           const surface = h.browserPlatform.makeSurface(w, hh);
@@ -171,7 +177,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
   }
 }
 
-console.log(`NDI streaming in the real host (${binary.replace(`${repoRoot}/`, '')}), frames drawn on the page's ${pagePath === 'worker' ? 'frame worker' : 'main thread'}, ${seconds} s per scenario`);
+console.log(`NDI streaming in the real host (${binary.replace(`${repoRoot}/`, '')}), frames drawn on the page's ${pagePath === 'main' ? 'main thread' : 'frame worker'}${pagePath === 'worker-page' ? ', sent by the page' : ''}, ${seconds} s per scenario`);
 for (const scenario of scenarios) {
   if (only && !scenario.label.includes(only)) continue;
   console.log(scenario.label);

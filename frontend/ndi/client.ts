@@ -86,6 +86,8 @@ export interface NdiSnapshot {
   timeOrigin: number;
   skippedFrames: number;
   lastNdiError: string;
+  /** True when the frame worker draws and sends the frames. */
+  frameWorker: boolean;
 }
 
 function defaultSurface(w: number, h: number): PixelSurface {
@@ -303,6 +305,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       timeOrigin,
       skippedFrames,
       lastNdiError,
+      frameWorker: Boolean(frameWorker),
     };
   }
 

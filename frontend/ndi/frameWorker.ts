@@ -99,5 +99,6 @@ scope.onmessage = (event) => {
   const message = event.data;
   if (message.type === 'record') state = message.state;
   else if (message.type === 'senders') setSenders(message.senders);
+  else if (message.type === 'route') directSend = message.direct ? null : false;
   else void frame(message.id, message.t, message.seq);
 };

@@ -15,6 +15,8 @@ export interface WorkerFrames {
   /** Posts the record when it changed since the last post (pictures once decoded as bitmaps). */
   refresh(state: State): void;
   setSenders(senders: WorkerSender[]): void;
+  /** True (the default): the worker sends frames itself; false: it hands the pixels to the page, which sends them. */
+  sendFromWorker(direct: boolean): void;
   /** Draws sender `id` at `t` in the worker and hands it to the host. */
   frame(id: string, t: number): Promise<void>;
   /** Frames answered and the worker's time spent on them, in ms (for the benchmark). */
@@ -129,6 +131,9 @@ export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (i
   return {
     timings,
     refresh: (state) => refresh(state),
+    sendFromWorker(direct) {
+      port.postMessage({ type: 'route', direct });
+    },
     setSenders(senders) {
       port.postMessage({ type: 'senders', senders });
     },

@@ -1,5 +1,5 @@
 // Vite turns "?worker&inline" imports into a Worker constructor.
 declare module '*?worker&inline' {
-  const WorkerConstructor: new () => Worker;
-  export default WorkerConstructor;
+  const workerConstructor: new () => Worker;
+  export default workerConstructor;
 }

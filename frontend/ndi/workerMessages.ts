@@ -15,6 +15,8 @@ export type ToWorker =
   /** The project record, pictures as ImageBitmaps in their overlays' `img`. */
   | { type: 'record'; state: State }
   | { type: 'senders'; senders: WorkerSender[] }
+  /** Whether the worker sends frames to the host itself or hands the pixels back. */
+  | { type: 'route'; direct: boolean }
   /** Draw sender `id` at time `t`, read it back and send it to the host. */
   | { type: 'frame'; id: string; t: number; seq: number };
 

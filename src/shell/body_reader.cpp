@@ -65,8 +65,8 @@ struct BodyReader::Job {
 };
 
 BodyReader::BodyReader(GMainContext* context)
-    : m_context(context ? g_main_context_ref(context) : g_main_context_ref_thread_default())
-    , m_shared(new Shared)
+    : m_context(context ? g_main_context_ref(context) : g_main_context_ref_thread_default()),
+      m_shared(new Shared)
 {
     // One thread: bodies are read strictly one after another, in order.
     m_pool = g_thread_pool_new(&BodyReader::run_job, nullptr, 1, FALSE, nullptr);

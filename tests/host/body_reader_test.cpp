@@ -54,14 +54,18 @@ using BodyReaderTest = Fixture;
 
 TEST_F(BodyReaderTest, BodiesArriveWholeAndInTheOrderGivenWhateverTheAnnouncedLength)
 {
-    struct Case { size_t size; size_t hint; bool null_stream; };
+    struct Case {
+        size_t size;
+        size_t hint;
+        bool null_stream;
+    };
     const std::vector<Case> cases {
         { 1920 * 1080 * 4, 1920 * 1080 * 4, false }, // a frame, announced exactly
-        { 0, 0, true },                               // no body at all
-        { 100000, 10, false },                        // announced too short: grows
-        { 10, 100000, false },                        // announced too long: trimmed
-        { 70000, 0, false },                          // not announced
-        { 0, 0, false },                              // empty body
+        { 0, 0, true },                              // no body at all
+        { 100000, 10, false },                       // announced too short: grows
+        { 10, 100000, false },                       // announced too long: trimmed
+        { 70000, 0, false },                         // not announced
+        { 0, 0, false },                             // empty body
         { 1920 * 1080 * 4, 0, false },
     };
     BodyReader reader(context);
@@ -94,7 +98,8 @@ TEST_F(BodyReaderTest, TheMainContextRunsWhileABodyIsStillComing)
     // The reader is blocked on the pipe; the main context must still answer.
     int ticks = 0;
     GSource* tick = g_timeout_source_new(1);
-    g_source_set_callback(tick, [](gpointer count) -> gboolean { ++*static_cast<int*>(count); return G_SOURCE_CONTINUE; }, &ticks, nullptr);
+    g_source_set_callback(
+        tick, [](gpointer count) -> gboolean { ++*static_cast<int*>(count); return G_SOURCE_CONTINUE; }, &ticks, nullptr);
     g_source_attach(tick, context);
     EXPECT_TRUE(iterate_until(context, [&] { return ticks >= 20; }));
     EXPECT_FALSE(result.has_value());
@@ -114,7 +119,8 @@ TEST_F(BodyReaderTest, AFailedReadGivesItsMessageAndTheStreamIsReleasedOnTheMain
     GInputStream* stream = memory_stream(pattern(100, 1));
     ASSERT_TRUE(g_input_stream_close(stream, nullptr, nullptr));
     GThread* released_on = nullptr;
-    g_object_weak_ref(G_OBJECT(stream), [](gpointer where, GObject*) { *static_cast<GThread**>(where) = g_thread_self(); }, &released_on);
+    g_object_weak_ref(
+        G_OBJECT(stream), [](gpointer where, GObject*) { *static_cast<GThread**>(where) = g_thread_self(); }, &released_on);
     BodyReader reader(context);
     std::optional<Body> result;
     reader.read(stream, 100, [&](Body body) { result = std::move(body); });
