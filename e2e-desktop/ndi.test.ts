@@ -238,7 +238,7 @@ describe('frames drawn by the frame worker', () => {
       await app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 15_000);
       await app.driver.executeScript(await ndiHarnessScript());
       await app.driver.executeScript(holdClock);
-      const times = [0.3, 1.7];
+      const times = [0, 1.7];
       const { expected, frameWorker } = await app.run<{ expected: string[]; frameWorker: boolean }>(workerCardDigests, times);
       expect(frameWorker).toBe(true);
       expect(new Set(expected).size, 'the card changes between the chosen times').toBe(2);

@@ -253,7 +253,10 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       () => { sender.inFlight -= 1; },
       (error: unknown) => {
         sender.inFlight -= 1;
-        fail(errorText(error));
+        // Frames leave the worker and commands the page, so a frame may reach
+        // the host after its sender was stopped or restarted: its refusal
+        // says nothing about the senders running now.
+        if (activeSenders.get(sender.id) === sender) fail(errorText(error));
       },
     );
   }

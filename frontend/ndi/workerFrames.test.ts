@@ -159,4 +159,26 @@ describe('the client with a frame worker', () => {
     expect(made).toBe(1);
     expect(started.filter((c) => c === 'ndi_frame')).toEqual([]);
   });
+
+  it('says nothing of a frame refused after its sender was restarted', async () => {
+    vi.stubGlobal('window', { __barsmithHost: { invoke: (command: string) => Promise.resolve(command === 'ndi_status' ? 'ok' : null) } });
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    const port = fakePort();
+    const client = createNdiClient({
+      inHost: () => true, now: () => 1000,
+      makeSurface: () => { throw new Error('unused'); }, drawCard: () => {}, drawMap: () => {},
+      makeFrameWorker: () => createWorkerFrames(port),
+    });
+    const state = pictureState();
+    client.init({ state, isActive: () => true, save: () => client.sync(), elements: {} });
+    await flush();
+    vi.advanceTimersByTime(40);
+    const [old] = port.posted.filter((m): m is Extract<ToWorker, { type: 'frame' }> => m.type === 'frame');
+    state.project.outputs[0]!.width = 128;
+    client.sync();
+    port.reply({ type: 'sent', seq: old!.seq, error: 'unknown NDI sender' });
+    await flush();
+    expect(client.snapshot().lastNdiError).toBe('');
+    expect(client.snapshot().senders.map((s) => [s.id, s.w, s.inFlight])).toEqual([['out-1', 128, 0], ['scr-1-2', 32, 1]]);
+  });
 });

@@ -56,6 +56,7 @@ struct BodyReader::Shared {
 };
 
 struct BodyReader::Job {
+    BodyReader* reader;   // valid while shared->alive
     GInputStream* stream; // owned
     size_t hint;
     Done done;
@@ -83,7 +84,8 @@ BodyReader::~BodyReader()
 void BodyReader::read(GInputStream* stream, size_t hint, Done done)
 {
     m_shared->retain();
-    auto* job = new Job { stream ? G_INPUT_STREAM(g_object_ref(stream)) : nullptr, hint, std::move(done), m_context, m_shared, {} };
+    ++m_pending;
+    auto* job = new Job { this, stream ? G_INPUT_STREAM(g_object_ref(stream)) : nullptr, hint, std::move(done), m_context, m_shared, {} };
     g_thread_pool_push(m_pool, job, nullptr);
 }
 
@@ -103,8 +105,10 @@ void BodyReader::run_job(gpointer data, gpointer)
             std::unique_ptr<Job> job(static_cast<Job*>(data));
             if (job->stream)
                 g_object_unref(job->stream);
-            if (job->shared->alive)
+            if (job->shared->alive) {
+                --job->reader->m_pending;
                 job->done(std::move(job->result));
+            }
             job->shared->release();
             return G_SOURCE_REMOVE;
         },

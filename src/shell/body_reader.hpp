@@ -42,6 +42,10 @@ public:
     // too: its owner may not expect to be finalised on another thread.
     void read(GInputStream* stream, size_t hint, Done done);
 
+    // True when every body handed in has been delivered: a caller may then
+    // read a small body at once without overtaking an earlier one.
+    bool idle() const { return m_pending == 0; }
+
 private:
     struct Job;
     struct Shared;
@@ -50,6 +54,7 @@ private:
     GMainContext* m_context;
     GThreadPool* m_pool { nullptr };
     Shared* m_shared;
+    size_t m_pending { 0 }; // main context only
 };
 
 }

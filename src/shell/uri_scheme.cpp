@@ -106,28 +106,38 @@ void UriSchemeHandler::serve_invoke(WebKitURISchemeRequest* request, std::string
     call.raw = std::string_view(kind) == "raw";
     if (char const* extra = soup_message_headers_get_one(headers, "Barsmith-Headers"))
         call.headers = extra;
-    // The body is read on the reader's thread; the command runs and the
-    // request is answered back here, on the main thread, once it is in.
     auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-    m_reader.read(stream.get(), announced_length(request),
+    size_t announced = announced_length(request);
+    // A small body (named arguments carry no length) is read at once, unless
+    // a larger one is still being read: replies keep the order of the calls.
+    constexpr size_t small_body = 256 * 1024;
+    if (announced <= small_body && m_reader.idle())
+        return finish_invoke(request, std::move(call), read_whole_stream(stream.get(), announced));
+    // A large body is read on the reader's thread; the command runs and the
+    // request is answered back here, on the main thread, once it is in.
+    m_reader.read(stream.get(), announced,
         [this, held = GObjectPtr<WebKitURISchemeRequest>::retain(request), call = std::move(call)](Body body) mutable noexcept {
-            WebKitURISchemeRequest* request = held.get();
-            try {
-                if (!body)
-                    return respond_text(request, 400, "text/plain; charset=utf-8", body.error());
-                call.body = std::move(*body);
-                if (!m_invoke)
-                    return respond_text(request, 503, "text/plain; charset=utf-8", "the host is not ready");
-                InvokeResult result = m_invoke(call);
-                if (result.ok)
-                    return respond_text(request, 200, "application/json", std::move(result.body));
-                respond_text(request, 400, "text/plain; charset=utf-8", std::move(result.body));
-            } catch (std::exception const& error) {
-                respond_text(request, 500, "text/plain; charset=utf-8", std::string("internal error: ") + error.what());
-            } catch (...) {
-                respond_text(request, 500, "text/plain; charset=utf-8", "internal error");
-            }
+            finish_invoke(held.get(), std::move(call), std::move(body));
         });
+}
+
+void UriSchemeHandler::finish_invoke(WebKitURISchemeRequest* request, InvokeCall call, Body body) noexcept
+{
+    try {
+        if (!body)
+            return respond_text(request, 400, "text/plain; charset=utf-8", body.error());
+        call.body = std::move(*body);
+        if (!m_invoke)
+            return respond_text(request, 503, "text/plain; charset=utf-8", "the host is not ready");
+        InvokeResult result = m_invoke(call);
+        if (result.ok)
+            return respond_text(request, 200, "application/json", std::move(result.body));
+        respond_text(request, 400, "text/plain; charset=utf-8", std::move(result.body));
+    } catch (std::exception const& error) {
+        respond_text(request, 500, "text/plain; charset=utf-8", std::string("internal error: ") + error.what());
+    } catch (...) {
+        respond_text(request, 500, "text/plain; charset=utf-8", "internal error");
+    }
 }
 
 }

@@ -20,6 +20,7 @@ public:
 private:
     void serve_asset(WebKitURISchemeRequest*, std::string_view path);
     void serve_invoke(WebKitURISchemeRequest*, std::string_view command);
+    void finish_invoke(WebKitURISchemeRequest*, InvokeCall, Body) noexcept;
 
     std::function<std::optional<Asset>(std::string_view)> m_assets;
     std::function<InvokeResult(const InvokeCall&)> m_invoke;

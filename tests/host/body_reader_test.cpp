@@ -103,6 +103,7 @@ TEST_F(BodyReaderTest, TheMainContextRunsWhileABodyIsStillComing)
     g_source_attach(tick, context);
     EXPECT_TRUE(iterate_until(context, [&] { return ticks >= 20; }));
     EXPECT_FALSE(result.has_value());
+    EXPECT_FALSE(reader.idle()); // a small body now would overtake this one
 
     ASSERT_EQ(write(pipe_ends[1], "12345678", 8), 8);
     close(pipe_ends[1]);
@@ -110,6 +111,7 @@ TEST_F(BodyReaderTest, TheMainContextRunsWhileABodyIsStillComing)
     g_source_destroy(tick);
     g_source_unref(tick);
     ASSERT_TRUE(result->has_value());
+    EXPECT_TRUE(reader.idle());
     EXPECT_EQ(std::memcmp(result->value().data(), "12345678", 8), 0);
     EXPECT_EQ(result->value().size(), 8u);
 }
