@@ -2,7 +2,8 @@
 // page's bridge lives on `window` only; a worker of the same origin calls the
 // same endpoint directly, with the same request shape (command in the path,
 // raw body, its length, the one parameter as percent-encoded JSON headers).
-// Only raw-body commands are offered here: workers send frames, nothing else.
+// Workers send frames, nothing else (and ask for the runtime's state once, to
+// open the way before the first frame).
 
 const endpoint = 'barsmith://app/__invoke/';
 
@@ -20,4 +21,12 @@ export async function ndiFrameFromWorker(id: string, pixels: ArrayBuffer | Array
   });
   const text = await response.text();
   if (!response.ok) throw text;
+}
+
+/** Asks `ndi_status` once: the first request of a worker is slow, so a worker makes it before it has frames to send. */
+export async function warmWorkerBridge(fetchImpl: typeof fetch = fetch): Promise<void> {
+  const response = await fetchImpl(`${endpoint}ndi_status`, {
+    method: 'POST', body: '{}', headers: { 'Barsmith-Payload': 'json' }, cache: 'no-store',
+  });
+  await response.text();
 }

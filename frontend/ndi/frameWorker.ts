@@ -3,9 +3,9 @@
 // and sends them to the host, all off the page's main thread, so the editor
 // stays responsive while streaming. The page posts the record whenever it
 // changes and asks for each frame with its time.
-import { ndiFrameFromWorker } from '../host';
+import { ndiFrameFromWorker, warmWorkerBridge } from '../host';
 import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
-import { renderCard } from '../render';
+import { makeCard, renderCard } from '../render';
 import type { FrameTiming, FromWorker, ToWorker, WorkerSender } from './workerMessages';
 
 interface Surface {
@@ -102,3 +102,16 @@ scope.onmessage = (event) => {
   else if (message.type === 'route') directSend = message.direct ? null : false;
   else void frame(message.id, message.t, message.seq);
 };
+
+// The first drawing (code not yet compiled) and the first request are far
+// slower than the rest: pay for both at start, before a sender waits on them.
+try {
+  const context = new OffscreenCanvas(32, 18).getContext('2d', { willReadFrequently: true });
+  if (context) {
+    renderCard(context, makeCard({ width: 32, height: 18 }), 0, {});
+    context.getImageData(0, 0, 32, 18);
+  }
+} catch {
+  // only a warm-up
+}
+warmWorkerBridge().catch(() => {});
