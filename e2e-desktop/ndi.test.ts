@@ -179,6 +179,88 @@ describe('live NDI from the editor with the fake runtime', () => {
   });
 });
 
+// The frame worker draws with the page's routines but its own canvas, fonts
+// and pictures (bitmaps made from the page's images): a card with text of
+// every kind and a picture, streamed by the client as the app builds it,
+// must arrive pixel for pixel as the page draws it at the frames' times.
+const workerCardDigests = `
+  const [times] = arguments;
+  const h = window.__ndiHarness;
+  const picture = document.createElement('canvas');
+  picture.width = 24;
+  picture.height = 16;
+  const p = picture.getContext('2d');
+  const gradient = p.createLinearGradient(0, 0, 24, 16);
+  gradient.addColorStop(0, '#ff2060');
+  gradient.addColorStop(1, 'rgba(20, 200, 255, 0.5)');
+  p.fillStyle = gradient;
+  p.fillRect(0, 0, 24, 16);
+  const img = new Image();
+  img.src = picture.toDataURL('image/png');
+  await img.decode();
+  const card = {
+    title: 'Ag Wall 12 — Ü', showInfo: true, showCounter: true,
+    overlays: [
+      { id: 1, type: 'text', x: 0.3, y: 0.7, text: 'Stage Left ⧉', size: 9, rot: 12, color: '#ffcc00' },
+      { id: 2, type: 'image', x: 0.7, y: 0.4, scale: 1.5, rot: -20, opacity: 0.8, dataURL: img.src },
+    ],
+  };
+  const state = h.normalizeState({ fps: 25, duration: 10, project: { outputs: [
+    { id: 1, name: 'W', width: 160, height: 90, screens: [{ id: 2, label: 'S', x: 0, y: 0, w: 160, h: 90, color: '#00e08a', ndi: true, card }] },
+  ] } });
+  const screen = state.project.outputs[0].screens[0];
+  screen.card.overlays[1].img = img;
+  const fnv = (bytes) => {
+    let hash = 14695981039346656037n;
+    for (const byte of bytes) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 1099511628211n);
+    return hash.toString(16).padStart(16, '0');
+  };
+  const expected = times.map((t) => {
+    const canvas = document.createElement('canvas');
+    canvas.width = screen.w;
+    canvas.height = screen.h;
+    const context = canvas.getContext('2d', { willReadFrequently: true });
+    h.renderCard(context, h.deriveSurfaceCard(state, screen), t, {});
+    return fnv(context.getImageData(0, 0, screen.w, screen.h).data);
+  });
+  const client = h.createNdiClient(h.browserPlatform);
+  window.__workerClient = { client, open: true };
+  client.init({ state, isActive: () => window.__workerClient.open, save: () => client.sync(), elements: {} });
+  for (let i = 0; i < 100 && client.snapshot().runtimeFound === undefined; i++) await new Promise((r) => setTimeout(r, 50));
+  return { expected, frameWorker: client.snapshot().frameWorker };
+`;
+
+describe('frames drawn by the frame worker', () => {
+  it('equal the page drawing of a card with text and a picture at their times', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'barsmith-ndi-'));
+    const app = await launchApp({ env: { NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail') }, dir });
+    try {
+      await app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 15_000);
+      await app.driver.executeScript(await ndiHarnessScript());
+      await app.driver.executeScript(holdClock);
+      const times = [0, 1.7];
+      const { expected, frameWorker } = await app.run<{ expected: string[]; frameWorker: boolean }>(workerCardDigests, times);
+      expect(frameWorker).toBe(true);
+      expect(new Set(expected).size, 'the card changes between the chosen times').toBe(2);
+      const digests = (instance: string) => sends(app).filter((line) => line.split(' ')[1] === instance).map((line) => line.split(' ')[5]!);
+      await waitFor(() => digests('1').length >= 3, 'frames at the first time');
+      await app.driver.executeScript(`window.__clock = 1000 + ${times[1]! * 1000};`);
+      const before = digests('1').length;
+      await waitFor(() => digests('1').length >= before + 3, 'frames at the second time');
+      expect(sends(app)[0]!.split(' ').slice(1, 5)).toEqual(['1', '160x90', '25/1', '640']);
+      const [first, second] = expected;
+      // Frames asked for before the clock moved may still arrive after it: each frame is one of the two, both are seen, the last is the second.
+      for (const digest of digests('1')) expect([first, second]).toContain(digest);
+      expect(digests('1')[0]).toBe(first);
+      expect(digests('1').at(-1)).toBe(second);
+      await app.run('window.__workerClient.open = false; window.__workerClient.client.sync();');
+    } finally {
+      await app.quit();
+      removeBestEffort(dir);
+    }
+  });
+});
+
 describe('the NDI panel without the runtime', () => {
   it('disables every box and starts nothing', async () => {
     // A runtime folder that holds nothing: the trail would show any sender the fake one made.

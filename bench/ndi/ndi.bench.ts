@@ -8,6 +8,14 @@
 //
 // BARSMITH_NDI_BENCH_SECONDS  seconds per scenario (default 30)
 // BARSMITH_NDI_BENCH_ONLY     run only scenarios whose label contains this text
+// BARSMITH_NDI_BENCH_PAGE     "worker" (default: frames drawn in the frame
+//                             worker, as the app does) or "main" (drawn on
+//                             the page's main thread) or "worker-page" (drawn
+//                             in the worker, sent by the page)
+// BARSMITH_BINARY             the host to run (default build/barsmith)
+//
+// The main thread's responsiveness is a 10 ms timer's lateness (p95, max):
+// what an editor input would wait for while streaming.
 
 import { readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
@@ -32,6 +40,7 @@ const scenarios: Scenario[] = [
 
 const seconds = Number(process.env.BARSMITH_NDI_BENCH_SECONDS ?? 30);
 const only = process.env.BARSMITH_NDI_BENCH_ONLY ?? '';
+const pagePath = ['main', 'worker-page'].includes(process.env.BARSMITH_NDI_BENCH_PAGE ?? '') ? process.env.BARSMITH_NDI_BENCH_PAGE! : 'worker';
 const binary = process.env.BARSMITH_BINARY ?? join(repoRoot, 'build', 'barsmith');
 
 /** Resident memory in MB of the app's host and web process, found by the private temp folder they inherit. */
@@ -67,6 +76,8 @@ interface PageFigures {
   readMs: number;
   frames: number;
   wallMs: number;
+  worker: { frames: number; drawMs: number; readMs: number; sendMs: number } | null;
+  lateness: number[];
 }
 
 async function runScenario(scenario: Scenario): Promise<string[]> {
@@ -80,13 +91,17 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
     await app.driver.executeScript(await ndiHarnessScript());
     const before = residentMemory(app);
     const started = await app.run<unknown>(`
-      const [width, height, sources, fps] = arguments;
+      const [width, height, sources, fps, pagePath] = arguments;
       const h = window.__ndiHarness;
       const screens = Array.from({ length: sources }, (_, i) => ({
         id: i + 2, label: 'S' + (i + 1), x: 0, y: 0, w: width, h: height, color: '#00e08a', ndi: true, card: {},
       }));
       const state = h.normalizeState({ fps, duration: 10, project: { outputs: [{ id: 1, name: 'BENCH', width, height, screens }] } });
-      const figures = { ticks: 0, tickMs: 0, drawMs: 0, readMs: 0, frames: 0 };
+      const figures = { ticks: 0, tickMs: 0, drawMs: 0, readMs: 0, frames: 0, worker: null, lateness: [] };
+      // How late a 10 ms timer fires: the wait an input event would see.
+      let due = performance.now() + 10;
+      const probe = () => { const now = performance.now(); figures.lateness.push(now - due); due = now + 10; setTimeout(probe, 10); };
+      setTimeout(probe, 10);
       // Every tick of the client's timer, timed whole.
       const realSetInterval = window.setInterval.bind(window);
       window.setInterval = (fn, ms) => realSetInterval(() => {
@@ -97,6 +112,12 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       }, ms);
       const platform = {
         ...h.browserPlatform,
+        makeFrameWorker: pagePath !== 'main' ? () => {
+          const w = h.browserPlatform.makeFrameWorker();
+          if (pagePath === 'worker-page') w.sendFromWorker(false);
+          figures.worker = w;
+          return w;
+        } : undefined,
         drawCard: (...args) => { const t0 = performance.now(); h.renderCard(...args); figures.drawMs += performance.now() - t0; },
         makeSurface: (w, hh) => {
           const surface = h.browserPlatform.makeSurface(w, hh);
@@ -111,13 +132,14 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       for (let i = 0; i < 100 && client.snapshot().runtimeFound === undefined; i++) await new Promise((r) => setTimeout(r, 50));
       window.__bench = { client, active, figures, t0: performance.now() };
       return client.snapshot().runtimeFound;
-    `, scenario.width, scenario.height, scenario.sources, scenario.fps);
+    `, scenario.width, scenario.height, scenario.sources, scenario.fps, pagePath);
     if (started !== true) throw new Error(`fake NDI runtime not found: ${JSON.stringify(started)}`);
     await new Promise((r) => setTimeout(r, seconds * 1000));
     const page = await app.run<PageFigures>(`
       const b = window.__bench;
       const s = b.client.snapshot();
-      return { skipped: s.skippedFrames, lastError: s.lastNdiError, ...b.figures, wallMs: performance.now() - b.t0 };
+      const worker = b.figures.worker ? { ...b.figures.worker.timings } : null;
+      return { skipped: s.skippedFrames, lastError: s.lastNdiError, ...b.figures, worker, wallMs: performance.now() - b.t0 };
     `);
     const after = residentMemory(app);
     await app.run('window.__bench.active.open = false; window.__bench.client.sync();');
@@ -138,7 +160,15 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
     }
     const perFrame = (ms: number) => (page.frames ? ms / page.frames : 0).toFixed(1);
     lines.push(`  skipped ${page.skipped}${page.lastError ? `, last error: ${page.lastError}` : ''}`);
-    lines.push(`  main thread in ticks ${((100 * page.tickMs) / page.wallMs).toFixed(0)} %; per frame: draw ${perFrame(page.drawMs)} ms, read-back ${perFrame(page.readMs)} ms, hand-off ${perFrame(page.tickMs - page.drawMs - page.readMs)} ms`);
+    if (page.worker) {
+      const w = page.worker;
+      const each = (ms: number) => (w.frames ? ms / w.frames : 0).toFixed(1);
+      lines.push(`  main thread in ticks ${((100 * page.tickMs) / page.wallMs).toFixed(0)} %; in the worker per frame: draw ${each(w.drawMs)} ms, read-back ${each(w.readMs)} ms, hand-off ${each(w.sendMs)} ms`);
+    } else {
+      lines.push(`  main thread in ticks ${((100 * page.tickMs) / page.wallMs).toFixed(0)} %; per frame: draw ${perFrame(page.drawMs)} ms, read-back ${perFrame(page.readMs)} ms, hand-off ${perFrame(page.tickMs - page.drawMs - page.readMs)} ms`);
+    }
+    const late = page.lateness.slice(Math.floor(page.lateness.length / 30));
+    lines.push(`  main thread responsiveness: 10 ms timer late by p95 ${percentile(late, 95).toFixed(1)} ms, max ${Math.max(...late).toFixed(1)} ms`);
     lines.push(`  RSS host ${before.host.toFixed(0)} → ${after.host.toFixed(0)} MB, web process ${before.web.toFixed(0)} → ${after.web.toFixed(0)} MB`);
     return lines;
   } finally {
@@ -147,7 +177,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
   }
 }
 
-console.log(`NDI streaming in the real host (${binary.replace(`${repoRoot}/`, '')}), ${seconds} s per scenario`);
+console.log(`NDI streaming in the real host (${binary.replace(`${repoRoot}/`, '')}), frames drawn on the page's ${pagePath === 'main' ? 'main thread' : 'frame worker'}${pagePath === 'worker-page' ? ', sent by the page' : ''}, ${seconds} s per scenario`);
 for (const scenario of scenarios) {
   if (only && !scenario.label.includes(only)) continue;
   console.log(scenario.label);

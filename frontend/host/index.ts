@@ -4,3 +4,4 @@ export {
   exportBlob, ndiStatus, ndiStart, ndiFrame, ndiStop, diag,
   type HostBytes, type NdiStartArgs,
 } from './commands';
+export { ndiFrameFromWorker, warmWorkerBridge } from './workerBridge';

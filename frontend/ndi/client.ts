@@ -8,6 +8,8 @@ import { splitDrawable, withRefusals } from './limits';
 import { fillNdiList } from './list';
 import { wantedSources, type WantedSource } from './sources';
 import { statusText, unavailableText } from './status';
+import { startFrameWorker } from './startFrameWorker';
+import type { WorkerFrames } from './workerFrames';
 
 /** Frames a sender may have on their way to the host before a tick skips it. */
 export const maxFramesInFlight = 2;
@@ -43,6 +45,11 @@ export interface NdiPlatform {
   makeSurface: (w: number, h: number) => PixelSurface;
   drawCard: typeof renderCard;
   drawMap: typeof drawOutputMap;
+  /**
+   * Draws, reads back and sends frames in a worker when it can; undefined
+   * (or absent) keeps all of it on this thread with the routines above.
+   */
+  makeFrameWorker?: () => WorkerFrames | undefined;
 }
 
 interface ActiveSender {
@@ -51,7 +58,10 @@ interface ActiveSender {
   w: number;
   h: number;
   fps: number;
-  surface: PixelSurface;
+  outputId: unknown;
+  screenId: unknown;
+  /** Where this thread draws the sender; none when the worker does. */
+  surface?: PixelSurface;
   draw: (context: Canvas2D, t: number) => void;
   /** Frames sent whose reply has not come yet. */
   inFlight: number;
@@ -76,6 +86,8 @@ export interface NdiSnapshot {
   timeOrigin: number;
   skippedFrames: number;
   lastNdiError: string;
+  /** True when the frame worker draws and sends the frames. */
+  frameWorker: boolean;
 }
 
 function defaultSurface(w: number, h: number): PixelSurface {
@@ -93,6 +105,7 @@ export const browserPlatform: NdiPlatform = {
   makeSurface: defaultSurface,
   drawCard: renderCard,
   drawMap: drawOutputMap,
+  makeFrameWorker: startFrameWorker,
 };
 
 function errorText(error: unknown): string {
@@ -112,6 +125,19 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   let skippedFrames = 0;
   let shownStatus: string | undefined;
   let refusals: string[] = [];
+  /** The frame worker: null until first wanted, undefined when there is none. */
+  let frameWorker: WorkerFrames | undefined | null = null;
+
+  function worker(): WorkerFrames | undefined {
+    if (frameWorker === null) {
+      try {
+        frameWorker = platform.makeFrameWorker?.();
+      } catch {
+        frameWorker = undefined;
+      }
+    }
+    return frameWorker;
+  }
 
   function showStatus(text: string): void {
     if (text === shownStatus || !elements.ndiStatus) return;
@@ -153,6 +179,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     const { drawable: wanted, refusals: refused } = splitDrawable(record.isActive() && runtimeFound ? wantedSources(state) : []);
     refusals = refused;
     const wantedIds = new Set(wanted.map((source) => source.id));
+    const frames = wanted.length > 0 ? worker() : frameWorker ?? undefined;
 
     for (const id of [...activeSenders.keys()]) {
       if (wantedIds.has(id)) continue;
@@ -165,17 +192,24 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       const active = activeSenders.get(source.id);
       if (active && active.w === source.w && active.h === source.h && active.name === source.name && active.fps === fps) {
         active.draw = draw;
+        active.outputId = source.output.id;
+        active.screenId = source.screen ? source.screen.id : null;
         continue;
       }
       if (active) stopSender(source.id);
       // Map.set on an existing key keeps that key's place in the order.
       activeSenders.set(source.id, {
         id: source.id, name: source.name, w: source.w, h: source.h, fps,
-        surface: platform.makeSurface(source.w, source.h), draw, inFlight: 0,
+        outputId: source.output.id, screenId: source.screen ? source.screen.id : null, draw, inFlight: 0,
+        surface: frames ? undefined : platform.makeSurface(source.w, source.h),
       });
       ndiStart({ id: source.id, name: source.name, width: source.w, height: source.h, fpsN: fps, fpsD: 1 }).catch(() => {});
     }
 
+    if (frames) {
+      frames.setSenders([...activeSenders.values()].map(({ id, w, h, outputId, screenId }) => ({ id, w, h, outputId, screenId })));
+      frames.refresh(state);
+    }
     if (activeSenders.size > 0 && (frameTimer === undefined || timerFps !== fps)) {
       if (frameTimer !== undefined) clearInterval(frameTimer);
       timeOrigin = platform.now();
@@ -198,20 +232,31 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       updateStatus();
       return;
     }
-    let pixels: Uint8ClampedArray;
-    try {
-      sender.draw(sender.surface.context, t);
-      pixels = sender.surface.pixels();
-    } catch (error) {
-      fail(`draw: ${errorText(error)}`);
-      return;
+    let sent: Promise<void>;
+    const frames = frameWorker ?? undefined;
+    if (frames) {
+      sent = frames.frame(sender.id, t);
+    } else {
+      let pixels: Uint8ClampedArray;
+      try {
+        sender.surface ??= platform.makeSurface(sender.w, sender.h);
+        sender.draw(sender.surface.context, t);
+        pixels = sender.surface.pixels();
+      } catch (error) {
+        fail(`draw: ${errorText(error)}`);
+        return;
+      }
+      sent = ndiFrame(sender.id, pixels);
     }
     sender.inFlight += 1;
-    ndiFrame(sender.id, pixels).then(
+    sent.then(
       () => { sender.inFlight -= 1; },
       (error: unknown) => {
         sender.inFlight -= 1;
-        fail(errorText(error));
+        // Frames leave the worker and commands the page, so a frame may reach
+        // the host after its sender was stopped or restarted: its refusal
+        // says nothing about the senders running now.
+        if (activeSenders.get(sender.id) === sender) fail(errorText(error));
       },
     );
   }
@@ -221,6 +266,8 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     const duration = Number(record.state.duration);
     const elapsed = (platform.now() - timeOrigin) / 1000;
     const t = duration > 0 ? elapsed % duration : 0;
+    // The worker draws from its own copy of the record: bring it up to date.
+    frameWorker?.refresh(record.state);
     for (const sender of [...activeSenders.values()]) sendOne(sender, t);
   }
 
@@ -239,6 +286,8 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     ndiStatus().then(
       (reply) => {
         runtimeFound = reply === 'ok';
+        // Start the frame worker now, so that its start-up does not cost the first source its first frames.
+        if (runtimeFound) worker();
         updateStatus();
         sync();
       },
@@ -259,6 +308,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       timeOrigin,
       skippedFrames,
       lastNdiError,
+      frameWorker: Boolean(frameWorker),
     };
   }
 

@@ -2,7 +2,6 @@
 
 #include "glib_ptr.hpp"
 
-#include <algorithm>
 #include <charconv>
 #include <exception>
 
@@ -57,45 +56,6 @@ size_t announced_length(WebKitURISchemeRequest* request)
     return length;
 }
 
-// Reads the whole request body; one copy, straight into its final buffer.
-std::expected<std::vector<std::byte>, std::string> read_body(WebKitURISchemeRequest* request)
-{
-    std::vector<std::byte> body;
-    auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
-    if (!stream)
-        return body;
-    // A wrong announcement costs at most this much memory before the body
-    // proves it; the reading below is right for any length.
-    constexpr size_t largest_hint = size_t(1) << 30;
-    size_t announced = announced_length(request);
-    body.resize(announced > 0 ? std::min(announced, largest_hint) : 65536);
-    size_t filled = 0;
-    while (true) {
-        g_autoptr(GError) error = nullptr;
-        gssize count = 0;
-        if (filled < body.size()) {
-            count = g_input_stream_read(stream.get(), body.data() + filled, body.size() - filled, nullptr, &error);
-            if (count > 0)
-                filled += static_cast<size_t>(count);
-        } else {
-            // Full: probe for more before growing, so a body of the announced
-            // length is never reallocated.
-            std::byte probe[16384];
-            count = g_input_stream_read(stream.get(), probe, sizeof probe, nullptr, &error);
-            if (count > 0) {
-                body.insert(body.end(), probe, probe + count);
-                filled = body.size();
-            }
-        }
-        if (count < 0)
-            return std::unexpected(std::string("cannot read the request body: ") + (error ? error->message : "unknown error"));
-        if (count == 0)
-            break;
-    }
-    body.resize(filled);
-    return body;
-}
-
 }
 
 void UriSchemeHandler::handle(WebKitURISchemeRequest* request) noexcept
@@ -146,17 +106,38 @@ void UriSchemeHandler::serve_invoke(WebKitURISchemeRequest* request, std::string
     call.raw = std::string_view(kind) == "raw";
     if (char const* extra = soup_message_headers_get_one(headers, "Barsmith-Headers"))
         call.headers = extra;
-    auto body = read_body(request);
-    if (!body)
-        return respond_text(request, 400, "text/plain; charset=utf-8", body.error());
-    call.body = std::move(*body);
+    auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
+    size_t announced = announced_length(request);
+    // A small body (named arguments carry no length) is read at once, unless
+    // a larger one is still being read: replies keep the order of the calls.
+    constexpr size_t small_body = 256 * 1024;
+    if (announced <= small_body && m_reader.idle())
+        return finish_invoke(request, std::move(call), read_whole_stream(stream.get(), announced));
+    // A large body is read on the reader's thread; the command runs and the
+    // request is answered back here, on the main thread, once it is in.
+    m_reader.read(stream.get(), announced,
+        [this, held = GObjectPtr<WebKitURISchemeRequest>::retain(request), call = std::move(call)](Body body) mutable noexcept {
+            finish_invoke(held.get(), std::move(call), std::move(body));
+        });
+}
 
-    if (!m_invoke)
-        return respond_text(request, 503, "text/plain; charset=utf-8", "the host is not ready");
-    InvokeResult result = m_invoke(call);
-    if (result.ok)
-        return respond_text(request, 200, "application/json", std::move(result.body));
-    respond_text(request, 400, "text/plain; charset=utf-8", std::move(result.body));
+void UriSchemeHandler::finish_invoke(WebKitURISchemeRequest* request, InvokeCall call, Body body) noexcept
+{
+    try {
+        if (!body)
+            return respond_text(request, 400, "text/plain; charset=utf-8", body.error());
+        call.body = std::move(*body);
+        if (!m_invoke)
+            return respond_text(request, 503, "text/plain; charset=utf-8", "the host is not ready");
+        InvokeResult result = m_invoke(call);
+        if (result.ok)
+            return respond_text(request, 200, "application/json", std::move(result.body));
+        respond_text(request, 400, "text/plain; charset=utf-8", std::move(result.body));
+    } catch (std::exception const& error) {
+        respond_text(request, 500, "text/plain; charset=utf-8", std::string("internal error: ") + error.what());
+    } catch (...) {
+        respond_text(request, 500, "text/plain; charset=utf-8", "internal error");
+    }
 }
 
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "body_reader.hpp"
 #include "shell.hpp"
 
 #include <webkit2/webkit2.h>
@@ -7,7 +8,8 @@
 namespace barsmith::shell {
 
 // Serves the app scheme: GET of embedded files, POST of bridge calls under
-// "/__invoke/<command>".
+// "/__invoke/<command>". Bridge calls are answered later: their bodies are
+// read off the main thread, then the command runs on the main thread.
 class UriSchemeHandler {
 public:
     explicit UriSchemeHandler(std::function<std::optional<Asset>(std::string_view)> assets) : m_assets(std::move(assets)) { }
@@ -18,9 +20,11 @@ public:
 private:
     void serve_asset(WebKitURISchemeRequest*, std::string_view path);
     void serve_invoke(WebKitURISchemeRequest*, std::string_view command);
+    void finish_invoke(WebKitURISchemeRequest*, InvokeCall, Body) noexcept;
 
     std::function<std::optional<Asset>(std::string_view)> m_assets;
     std::function<InvokeResult(const InvokeCall&)> m_invoke;
+    BodyReader m_reader;
 };
 
 }
