@@ -5,7 +5,16 @@ import type { Canvas2D } from '../canvas';
 import { cardDefaults, type Card } from '../card';
 import { hexToRgba } from '../colour';
 import { monoStack } from '../fonts';
-import { visibleBox } from '../visible';
+import { drawsWholePixels, visibleBox } from '../visible';
+import { fillChessboard, fillCorners, type PanelBlock } from './ledStripes';
+
+/**
+ * From how many panels on the canvas the panel fills and corner pixels are
+ * drawn in stripes (when the canvas draws in whole pixels). Below it they are
+ * drawn panel by panel, which costs as little there. Tests set it to compare
+ * the two ways.
+ */
+export const ledStripes = { fromPanels: 256 };
 
 type LedFields = Pick<Card, 'width' | 'height' | 'panelW' | 'panelH' | 'panelsX' | 'panelsY' | 'panelColorA' | 'panelColorB'>;
 
@@ -27,11 +36,24 @@ export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: str
   const c0 = Math.max(0, Math.floor(seen.x0 / pw)), c1 = Math.min(nx, Math.ceil(card.width / pw), Math.ceil(seen.x1 / pw));
   const r0 = Math.max(0, Math.floor(seen.y0 / ph)), r1 = Math.min(ny, Math.ceil(card.height / ph), Math.ceil(seen.y1 / ph));
 
-  for (const odd of [0, 1]) {
-    s.fillStyle = odd ? colourB : colourA;
-    for (let r = r0; r < r1; r++) {
-      // The first column from c0 whose colour this pass paints.
-      for (let c = c0 + ((c0 + r + odd) % 2); c < c1; c += 2) s.fillRect(c * pw, r * ph, pw, ph);
+  // Many panels: the fills and the corner pixels, which cover whole pixels,
+  // go in stripes across the block (ledStripes.ts), with the same pixels.
+  // The frames stay per panel: a stroked frame's corner pixel is not fully
+  // covered, which shows where the corner squares over it are translucent
+  // or clipped. So do the centre crosses (anti-aliased) and the labels.
+  const block: PanelBlock = { pw, ph, c0, c1, r0, r1 };
+  const panels = Math.max(0, c1 - c0) * Math.max(0, r1 - r0);
+  const striped = panels > 0 && panels >= ledStripes.fromPanels && drawsWholePixels(s);
+
+  if (striped) {
+    fillChessboard(s, block, colourA, colourB);
+  } else {
+    for (const odd of [0, 1]) {
+      s.fillStyle = odd ? colourB : colourA;
+      for (let r = r0; r < r1; r++) {
+        // The first column from c0 whose colour this pass paints.
+        for (let c = c0 + ((c0 + r + odd) % 2); c < c1; c += 2) s.fillRect(c * pw, r * ph, pw, ph);
+      }
     }
   }
 
@@ -79,17 +101,21 @@ export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: str
 
   // Corner pixels go over the panel frames.
   s.fillStyle = accent;
-  s.beginPath();
-  for (let r = r0; r < r1; r++) {
-    for (let c = c0; c < c1; c++) {
-      const x = c * pw, y = r * ph;
-      s.rect(x, y, 2, 2);
-      s.rect(x + pw - 2, y, 2, 2);
-      s.rect(x, y + ph - 2, 2, 2);
-      s.rect(x + pw - 2, y + ph - 2, 2, 2);
+  if (striped) {
+    fillCorners(s, block);
+  } else {
+    s.beginPath();
+    for (let r = r0; r < r1; r++) {
+      for (let c = c0; c < c1; c++) {
+        const x = c * pw, y = r * ph;
+        s.rect(x, y, 2, 2);
+        s.rect(x + pw - 2, y, 2, 2);
+        s.rect(x, y + ph - 2, 2, 2);
+        s.rect(x + pw - 2, y + ph - 2, 2, 2);
+      }
     }
+    s.fill();
   }
-  s.fill();
 
   s.strokeStyle = fg;
   s.strokeRect(0.5, 0.5, nx * pw - 1, ny * ph - 1);
