@@ -2,12 +2,12 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import type { Page } from 'playwright-core';
 import { errorsOf, launchChromium, openPage, type BrowserSession } from './browser';
 
-// The LED map's fills, frames and corner pixels drawn in stripes across the
+// The LED map's panel fills and corner pixels drawn in stripes across the
 // panels must give the very bytes of the panel-by-panel drawing, in real
 // Chromium: small, odd and non-square panels, a last panel cut by the card's
-// edge, the canvas showing a part far from the origin, a caller's clip with
-// a fractional edge, half opacity. Under a scale the map is drawn panel by
-// panel (no stripes) and still matches.
+// edge, the canvas showing a part far from the origin, a caller's clip.
+// Where pixels would be painted in part the map is drawn panel by panel (no
+// stripes) and still matches.
 
 let session: BrowserSession;
 let page: Page;
@@ -21,6 +21,8 @@ interface Case {
   scale?: number;
   clip?: [number, number, number, number];
   alpha?: number;
+  /** Told to renderCard: the clip has an edge off the pixel grid. */
+  clipCutsPixels?: boolean;
 }
 
 interface Outcome { differing: number; first: string; bytes: number; evenOddFills: number; }
@@ -43,7 +45,7 @@ beforeAll(async () => {
       if (c.alpha !== undefined) ctx.globalAlpha = c.alpha;
       const previous = m.ledStripes.fromPanels;
       m.ledStripes.fromPanels = fromPanels;
-      try { m.renderCard(ctx, m.makeCard({ pattern: 'led', ...c.card }), 0, {}); } finally { m.ledStripes.fromPanels = previous; }
+      try { m.renderCard(ctx, m.makeCard({ pattern: 'led', ...c.card }), 0, { clipCutsPixels: c.clipCutsPixels }); } finally { m.ledStripes.fromPanels = previous; }
       return { bytes: ctx.getImageData(0, 0, canvas.width, canvas.height).data, evenOddFills };
     };
     window.compareLed = (c) => {
@@ -81,12 +83,8 @@ const striped: Array<[string, Case]> = [
   ['33 × 21 px panels', { card: led(33, 21, 30, 30, 600, 400), canvas: [600, 400] }],
   ['10 px panels from 37, 53 on: the first panels cut by the canvas', { card: led(10, 10, 100, 80, 1000, 800), canvas: [160, 120], translate: [-37, -53] }],
   ['8 px panels 32 000 px right and 16 000 px down', { card: led(1, 1, 4096, 4096, 32768, 32768), canvas: [180, 150], translate: [-32005, -16003] }],
-  ['11 px panels of a surface 150.5 × 90.25 px at 3, 5', { card: led(11, 11, 40, 40, 150.5, 90.25), canvas: [160, 100], translate: [3, 5], clip: [0, 0, 150.5, 90.25] }],
-  ['10 px panels of a surface 159.5 × 99.5 px: its edge on the last panels\' corner pixels', { card: led(10, 10, 40, 40, 159.5, 99.5), canvas: [160, 100], clip: [0, 0, 159.5, 99.5] }],
-  ['8 px panels under a clip edge at 77.5 inside the card', { card: led(8, 8, 40, 40, 200, 120), canvas: [200, 120], clip: [0, 0, 77.5, 120] }],
-  ['8 px panels under clip edges at 79.5 and 72.5 px, through corner pixels', { card: led(8, 8, 40, 40, 200, 120), canvas: [200, 120], clip: [0, 0, 79.5, 72.5] }],
-  ['12 px panels at half opacity', { card: led(12, 12, 40, 40, 240, 180), canvas: [240, 180], alpha: 0.5 }],
-  ['9 px panels at 0.3 opacity under a clip edge at 44.25 px', { card: led(9, 9, 40, 40, 200, 120), canvas: [200, 120], alpha: 0.3, clip: [0, 0, 44.25, 120] }],
+  ['11 px panels of a surface 150 × 91 px at 3, 5, clipped to it', { card: led(11, 11, 40, 40, 150, 91), canvas: [160, 100], translate: [3, 5], clip: [0, 0, 150, 91] }],
+  ['8 px panels under a whole-pixel clip through corner pixels', { card: led(8, 8, 40, 40, 200, 120), canvas: [200, 120], clip: [0, 0, 79, 73] }],
   ['both panel colours the same, custom colours', { card: led(8, 9, 40, 40, 200, 160, { panelColorA: '#3070c0', panelColorB: '#3070c0', fgColor: '#ffe000', accentColor: '#ff00aa' }), canvas: [200, 160] }],
 ];
 
@@ -99,9 +97,15 @@ describe('LED map drawn in stripes', () => {
     expect(outcome.differing, `first difference ${outcome.first}`).toBe(0);
   });
 
+  // Where a fill's pixels would be painted in part (anti-aliased edges,
+  // translucency, a clip edge across pixels), platforms round differently
+  // for different kinds of fill (WebKitGTK does under a clip edge at
+  // 79.5 px, bench/render/led-host.sh), so the map keeps to its panels.
   it.each<[string, Case]>([
     ['scaled to a half', { card: led(8, 8, 100, 100, 400, 400), canvas: [200, 200], scale: 0.5 }],
     ['at a half-pixel offset', { card: led(8, 8, 100, 100, 400, 400), canvas: [200, 200], translate: [0.5, 0] }],
+    ['at half opacity', { card: led(12, 12, 40, 40, 240, 180), canvas: [240, 180], alpha: 0.5 }],
+    ['a surface 150.5 × 90.25 px, its clip edge across pixels', { card: led(11, 11, 40, 40, 150.5, 90.25), canvas: [160, 100], translate: [3, 5], clip: [0, 0, 150.5, 90.25], clipCutsPixels: true }],
   ])('%s: panel by panel, as before', async (_name, c) => {
     const outcome = await page.evaluate((c) => (window as unknown as { compareLed(c: Case): Outcome }).compareLed(c), c);
     expect(outcome).toMatchObject({ differing: 0, evenOddFills: 0 });

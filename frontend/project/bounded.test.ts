@@ -81,6 +81,23 @@ describe('drawing bounded by the canvas', () => {
     expect(rc.depth).toBe(0);
   });
 
+  // Stripes give the panel-by-panel pixels only where every pixel is painted
+  // whole; a clip edge across pixels (a surface or output of a fractional
+  // size) keeps the map to its panels.
+  it.each([
+    { name: 'a 400 × 300 surface', w: 400, h: 300, outputWidth: 1920, striped: true },
+    { name: 'a 400.5 × 300 surface', w: 400.5, h: 300, outputWidth: 1920, striped: false },
+    { name: 'a 400 × 300 surface in a 1920.25 px wide output', w: 400, h: 300, outputWidth: 1920.25, striped: false },
+  ])('an LED card of 8 px panels on $name: in stripes, $striped', ({ w, h, outputWidth, striped }) => {
+    const output = { ...makeOutput(1, 'LED'), width: outputWidth };
+    output.screens.push({ id: 2, label: 'S', x: 16, y: 8, w, h, color: '#00e08a',
+      card: { ...defaultCard(), pattern: 'led', panelW: 8, panelH: 8, panelsX: 100, panelsY: 100 } });
+    const rc = new RecordingContext({ width: 1920, height: 1080 });
+    drawProjectCanvas(rc.asCanvas2D(), project(output), 0);
+    const evenOdd = rc.paths.filter((p) => p.op === 'fill' && p.rule === 'evenodd').length;
+    expect(evenOdd).toBe(striped ? 2 : 0);
+  });
+
   it('draws the LED panels that reach the canvas, and only those', () => {
     const rc = new RecordingContext(canvas);
     rc.translate(-1000, -500);

@@ -72,7 +72,7 @@ export function renderCard(s: Canvas2D, input: Card, time: number, options: Rend
 
     if (card.pattern === 'smpte') drawSmpteBars(s, W, H);
     else if (card.pattern === 'ebu') drawEbuBars(s, W, H);
-    else if (card.pattern === 'led') drawLedMap(s, card, fg, accent);
+    else if (card.pattern === 'led') drawLedMap(s, card, fg, accent, opts.clipCutsPixels === true);
     else {
       if (card.showGrid) drawGrid(s, card, W, H, cx, cy, fg);
       if (card.showCircles) drawCircles(s, W, H, cx, cy, M, fg, card.showFocusStars);

@@ -18,7 +18,7 @@ export const ledStripes = { fromPanels: 256 };
 
 type LedFields = Pick<Card, 'width' | 'height' | 'panelW' | 'panelH' | 'panelsX' | 'panelsY' | 'panelColorA' | 'panelColorB'>;
 
-export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: string): void {
+export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: string, clipCutsPixels = false): void {
   const pw = Math.max(8, card.panelW);
   const ph = Math.max(8, card.panelH);
   const nx = Math.max(1, card.panelsX);
@@ -43,7 +43,7 @@ export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: str
   // or clipped. So do the centre crosses (anti-aliased) and the labels.
   const block: PanelBlock = { pw, ph, c0, c1, r0, r1 };
   const panels = Math.max(0, c1 - c0) * Math.max(0, r1 - r0);
-  const striped = panels > 0 && panels >= ledStripes.fromPanels && drawsWholePixels(s);
+  const striped = panels > 0 && panels >= ledStripes.fromPanels && !clipCutsPixels && drawsWholePixels(s);
 
   if (striped) {
     fillChessboard(s, block, colourA, colourB);
