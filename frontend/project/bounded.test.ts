@@ -58,26 +58,26 @@ describe('drawing bounded by the canvas', () => {
     expect(rc.depth).toBe(0);
   });
 
-  it.each([2048, 4096])('an LED card of one-pixel panels shown whole, %i px a side: per panel only its frame, cross and two labels', (side) => {
+  it.each([2048, 4096])('an LED card of one-pixel panels shown whole, %i px a side: per panel only its cross and two labels', (side) => {
     const rc = new RecordingContext({ width: side, height: side });
     rc.keepCalls = false;
     renderCard(rc.asCanvas2D(), makeCard({ pattern: 'led', panelW: 1, panelH: 1, panelsX: 4096, panelsY: 4096, width: side, height: side }), 0);
     // Panels are drawn 8 px at the least: one per 64 pixels of the canvas.
     const panels = (side / 8) ** 2, lines = 2 * (side / 8);
     const count = (op: string) => rc.counts.get(op) ?? 0;
-    // The fills and corner pixels take a few path parts per panel row and
-    // column, not per panel.
+    // The fills, frames and corner pixels take a few path parts per panel
+    // row and column, not per panel.
     expect(count('fillRect')).toBeLessThan(10);
-    expect(count('fill')).toBeLessThan(10);
-    expect(count('rect')).toBeLessThan(panels + 3 * lines + 10);
-    // What stays per panel: its frame (one rect, above), its centre cross
-    // and its two labels; the card's other elements add a few dozen.
+    expect(count('fill')).toBeLessThan(20);
+    expect(count('rect')).toBeLessThan(5 * lines + 10);
+    // What stays per panel: its centre cross and its two labels; the card's
+    // other elements add a few dozen.
     for (const [op, perPanel] of [['moveTo', 2], ['lineTo', 2], ['fillText', 2]] as const) {
       expect(count(op) - perPanel * panels, op).toBeGreaterThanOrEqual(0);
       expect(count(op) - perPanel * panels, op).toBeLessThan(100);
     }
     const all = [...rc.counts.values()].reduce((a, b) => a + b, 0);
-    expect(all).toBeLessThan(7 * panels + 3 * lines + callBound);
+    expect(all).toBeLessThan(6 * panels + 5 * lines + callBound);
     expect(rc.depth).toBe(0);
   });
 

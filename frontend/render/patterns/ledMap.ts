@@ -6,11 +6,11 @@ import { cardDefaults, type Card } from '../card';
 import { hexToRgba } from '../colour';
 import { monoStack } from '../fonts';
 import { drawsWholePixels, visibleBox } from '../visible';
-import { fillChessboard, fillCorners, type PanelBlock } from './ledStripes';
+import { fillChessboard, fillCorners, fillFrames, type PanelBlock } from './ledStripes';
 
 /**
- * From how many panels on the canvas the panel fills and corner pixels are
- * drawn in stripes (when the canvas draws in whole pixels). Below it they are
+ * From how many panels on the canvas the panel fills, frames and corner
+ * pixels are drawn in stripes (when the canvas draws in whole pixels). Below it they are
  * drawn panel by panel, which costs as little there. Tests set it to compare
  * the two ways.
  */
@@ -36,11 +36,12 @@ export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: str
   const c0 = Math.max(0, Math.floor(seen.x0 / pw)), c1 = Math.min(nx, Math.ceil(card.width / pw), Math.ceil(seen.x1 / pw));
   const r0 = Math.max(0, Math.floor(seen.y0 / ph)), r1 = Math.min(ny, Math.ceil(card.height / ph), Math.ceil(seen.y1 / ph));
 
-  // Many panels: the fills and the corner pixels, which cover whole pixels,
-  // go in stripes across the block (ledStripes.ts), with the same pixels.
-  // The frames stay per panel: a stroked frame's corner pixel is not fully
-  // covered, which shows where the corner squares over it are translucent
-  // or clipped. So do the centre crosses (anti-aliased) and the labels.
+  // Many panels: the fills, frames and corner pixels, which cover whole
+  // pixels, go in stripes across the block (ledStripes.ts), with the same
+  // pixels. That needs every pixel painted whole: a stroked frame covers its
+  // corner pixels in part, and only opaque corner squares painted whole over
+  // them hide it; so no translucency, no clip edge across pixels. The centre
+  // crosses (anti-aliased) and the labels (text) stay per panel.
   const block: PanelBlock = { pw, ph, c0, c1, r0, r1 };
   const panels = Math.max(0, c1 - c0) * Math.max(0, r1 - r0);
   const striped = panels > 0 && panels >= ledStripes.fromPanels && !clipCutsPixels && drawsWholePixels(s);
@@ -59,11 +60,16 @@ export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: str
 
   s.lineWidth = 1;
   s.strokeStyle = hexToRgba(fg, 0.7);
-  s.beginPath();
-  for (let r = r0; r < r1; r++) {
-    for (let c = c0; c < c1; c++) s.rect(c * pw + 0.5, r * ph + 0.5, pw - 1, ph - 1);
+  if (striped) {
+    s.fillStyle = s.strokeStyle;
+    fillFrames(s, block);
+  } else {
+    s.beginPath();
+    for (let r = r0; r < r1; r++) {
+      for (let c = c0; c < c1; c++) s.rect(c * pw + 0.5, r * ph + 0.5, pw - 1, ph - 1);
+    }
+    s.stroke();
   }
-  s.stroke();
 
   const g = 0.1 * unit;
   s.strokeStyle = hexToRgba(fg, 0.45);

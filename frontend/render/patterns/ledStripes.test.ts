@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { RecordingContext, type PathSegment } from '../testing/recordingContext';
-import { fillChessboard, fillCorners, type PanelBlock } from './ledStripes';
+import { fillChessboard, fillCorners, fillFrames, type PanelBlock } from './ledStripes';
 
 // Which pixels each stripe fill covers, worked out from the recorded paths
 // (pixel centres against their rectangles, with the path's fill rule), must
@@ -36,6 +36,19 @@ describe('LED stripes', () => {
       const painted = fills.filter((p) => inside(p.segments, x, y) % 2 === 1).map((p) => p.state.fillStyle);
       const expected = !inBlock ? [] : (c + r) % 2 === 0 ? ['#aaaaaa'] : ['#bbbbbb'];
       expect(painted, `pixel ${x}, ${y}`).toEqual(expected);
+    }
+  });
+
+  it.each(blocks)('frames, %s: each panel\'s outermost pixels, once each', (_name, b) => {
+    const rc = new RecordingContext();
+    fillFrames(rc.asCanvas2D(), b);
+    const [fill] = rc.paths;
+    expect(rc.paths.map((p) => [p.op, p.rule])).toEqual([['fill', undefined]]);
+    for (const { x, y, c, r, inBlock } of pixels(b)) {
+      const u = x - c * b.pw, v = y - r * b.ph;
+      const frame = inBlock && (u === 0 || u === b.pw - 1 || v === 0 || v === b.ph - 1);
+      // Non-zero: a pixel under crossing stripes is still painted once.
+      expect(inside(fill!.segments, x, y) > 0, `pixel ${x}, ${y}`).toBe(frame);
     }
   });
 

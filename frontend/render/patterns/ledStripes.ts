@@ -1,6 +1,6 @@
-// The LED map's pixel-aligned fills (panel colours, corner pixels) drawn for
-// a whole block of panels with a number of path parts that grows with its
-// rows plus columns instead of its panels.
+// The LED map's pixel-aligned marks (panel colours, frames, corner pixels)
+// drawn for a whole block of panels with a number of path parts that grows
+// with its rows plus columns instead of its panels.
 //
 // Each mark covers whole pixels only when the canvas draws in whole pixels
 // (`drawsWholePixels`), so it can be cut into different pieces without
@@ -36,6 +36,27 @@ export function fillChessboard(s: Canvas2D, b: PanelBlock, colourA: string, colo
     for (let r = firstOf(b.r0, 1); r < b.r1; r += 2) s.rect(x0, r * b.ph, w, b.ph);
     s.fill('evenodd');
   }
+}
+
+/**
+ * The one-pixel frames on every panel's outermost pixels: each panel column
+ * gives its first and last pixel column, each panel row its first and last
+ * pixel row, all as one non-zero fill in the frame colour. A stroked frame
+ * covers its corner pixels only in part, which this does not copy: the
+ * opaque corner squares drawn over them later hide the difference.
+ */
+export function fillFrames(s: Canvas2D, b: PanelBlock): void {
+  const x0 = b.c0 * b.pw, y0 = b.r0 * b.ph, w = (b.c1 - b.c0) * b.pw, h = (b.r1 - b.r0) * b.ph;
+  s.beginPath();
+  for (let c = b.c0; c < b.c1; c++) {
+    s.rect(c * b.pw, y0, 1, h);
+    s.rect((c + 1) * b.pw - 1, y0, 1, h);
+  }
+  for (let r = b.r0; r < b.r1; r++) {
+    s.rect(x0, r * b.ph, w, 1);
+    s.rect(x0, (r + 1) * b.ph - 1, w, 1);
+  }
+  s.fill();
 }
 
 /**
