@@ -1,7 +1,7 @@
 // Records that state sizes far beyond any canvas draw in a bounded number of
 // canvas calls: the loops run over what reaches the canvas only.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeCard, renderCard, setTileFactory, type Card, type TileCanvas, type TileFactory } from '../render/index';
+import { clearLedCache, makeCard, renderCard, setTileFactory, type Card, type TileCanvas, type TileFactory } from '../render/index';
 import { RecordingContext, RecordingTile } from '../render/testing/recordingContext';
 import { drawOutputMap } from './outputMap';
 import { drawProjectCanvas } from './projectCanvas';
@@ -59,12 +59,27 @@ describe('drawing bounded by the canvas', () => {
   });
 
   it.each([2048, 4096])('an LED card of one-pixel panels shown whole, %i px a side: per panel only its cross and two labels', (side) => {
+    // The map is drawn once into a kept layer (counted with the canvas's
+    // calls), which the next frame copies.
+    const tiles: RecordingTile[] = [];
+    const factory = setTileFactory((w, h) => {
+      const tile = new RecordingTile(w, h);
+      tile.context.keepCalls = false;
+      tiles.push(tile);
+      return tile as unknown as TileCanvas;
+    });
+    clearLedCache();
     const rc = new RecordingContext({ width: side, height: side });
     rc.keepCalls = false;
-    renderCard(rc.asCanvas2D(), makeCard({ pattern: 'led', panelW: 1, panelH: 1, panelsX: 4096, panelsY: 4096, width: side, height: side }), 0);
+    const card = makeCard({ pattern: 'led', panelW: 1, panelH: 1, panelsX: 4096, panelsY: 4096, width: side, height: side });
+    try {
+      renderCard(rc.asCanvas2D(), card, 0);
+    } finally {
+      setTileFactory(factory);
+    }
     // Panels are drawn 8 px at the least: one per 64 pixels of the canvas.
     const panels = (side / 8) ** 2, lines = 2 * (side / 8);
-    const count = (op: string) => rc.counts.get(op) ?? 0;
+    const count = (op: string) => [rc, ...tiles.map((t) => t.context)].reduce((n, c) => n + (c.counts.get(op) ?? 0), 0);
     // The fills, frames and corner pixels take a few path parts per panel
     // row and column, not per panel.
     expect(count('fillRect')).toBeLessThan(10);
@@ -76,9 +91,16 @@ describe('drawing bounded by the canvas', () => {
       expect(count(op) - perPanel * panels, op).toBeGreaterThanOrEqual(0);
       expect(count(op) - perPanel * panels, op).toBeLessThan(100);
     }
-    const all = [...rc.counts.values()].reduce((a, b) => a + b, 0);
+    const all = [rc, ...tiles.map((t) => t.context)].reduce((n, c) => n + [...c.counts.values()].reduce((a, b) => a + b, 0), 0);
     expect(all).toBeLessThan(6 * panels + 5 * lines + callBound);
     expect(rc.depth).toBe(0);
+
+    // The next frame copies the layer: no panel is drawn again.
+    const next = new RecordingContext({ width: side, height: side });
+    renderCard(next.asCanvas2D(), card, 1 / 25);
+    expect(next.ops('drawImage').map((c) => c.args.slice(1))).toEqual([[0, 0]]);
+    expect(next.calls.length).toBeLessThan(callBound);
+    clearLedCache();
   });
 
   // Stripes give the panel-by-panel pixels only where every pixel is painted

@@ -84,7 +84,7 @@ function drawScreen(s: Canvas2D, state: State, screen: ScreenView, w: number, h:
   s.clip();
   // A surface of a fractional size has a clip edge across pixels.
   const clipCutsPixels = options.clipCutsPixels === true || !(Number.isInteger(w) && Number.isInteger(h));
-  renderCard(s, deriveSurfaceCard(state, screen.record), t, clipCutsPixels ? { clipCutsPixels } : {});
+  renderCard(s, deriveSurfaceCard(state, screen.record), t, clipCutsPixels ? { clipCutsPixels } : { clippedToCard: true });
   s.restore();
 
   const f = Math.max(2, sm * 0.008);

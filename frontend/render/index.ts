@@ -33,4 +33,5 @@ export { visibleBox, type Box } from './visible';
 export { drawSmpteBars } from './patterns/smpteBars';
 export { drawEbuBars } from './patterns/ebuBars';
 export { drawLedMap, ledStripes } from './patterns/ledMap';
+export { ledCache, clearLedCache, ledCacheUse } from './patterns/ledCache';
 export { drawAnimation, type AnimationSpec } from './timed/animation';

@@ -12,4 +12,9 @@ export interface RenderOptions {
    * panels one by one, as it always did.
    */
   clipCutsPixels?: boolean;
+  /**
+   * True when the caller has clipped to the card, (0, 0)–(width, height) of
+   * the current space, so nothing drawn past its edge shows.
+   */
+  clippedToCard?: boolean;
 }

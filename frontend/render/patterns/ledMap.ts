@@ -126,3 +126,18 @@ export function drawLedMap(s: Canvas2D, card: LedFields, fg: string, accent: str
   s.strokeStyle = fg;
   s.strokeRect(0.5, 0.5, nx * pw - 1, ny * ph - 1);
 }
+
+/**
+ * Sets the drawing state drawLedMap leaves behind (its last style, width and
+ * font), for where a copy of its drawing stands in for it: the layers after
+ * it then start from the same state.
+ */
+export function leaveLedMapState(s: Canvas2D, card: Pick<Card, 'panelW' | 'panelH'>, fg: string, accent: string): void {
+  const unit = Math.min(Math.max(8, card.panelW), Math.max(8, card.panelH));
+  s.lineWidth = 1;
+  s.strokeStyle = fg;
+  s.fillStyle = accent;
+  s.font = `500 ${0.1 * unit}px ${monoStack}`;
+  s.textAlign = 'left';
+  s.textBaseline = 'top';
+}
