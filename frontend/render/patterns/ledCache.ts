@@ -76,8 +76,7 @@ export function drawCachedLedBase(s: Canvas2D, card: Card, background: string, o
 
   // Everything of the card but its overlays (pictures among them) goes in the
   // key: the layer is kept for this very card, never for a changed one.
-  const { overlays: _overlays, ...fields } = card;
-  const key = JSON.stringify([x0, y0, x1, y1, background, fields]);
+  const key = JSON.stringify([x0, y0, x1, y1, background, { ...card, overlays: undefined }]);
   const time = now();
   for (let i = layers.length - 1; i >= 0; i--) if (time - layers[i]!.usedAt > ledCache.idleMs) layers.splice(i, 1);
 
