@@ -4,7 +4,10 @@
 // - the panel fills and corner pixels drawn in stripes are compared byte for
 //   byte with the panel-by-panel drawing, on a few cases of the browser test;
 // - ms per frame at full size, stripes against panel by panel, interleaved,
-//   with the load average, and with the labels left out (not a valid picture).
+//   with the load average, and with the labels left out (not a valid picture);
+// - frames 0-2 copied from the kept background-and-map layer against drawn,
+//   byte for byte, and later frames of the kept layer timed (LED_WAYS picks
+//   ways by the start of their names, e.g. LED_WAYS=stripes,kept).
 //
 // Arguments: [rounds] [sides…].
 import { loadavg } from 'node:os';
@@ -34,7 +37,7 @@ async function rendererBundle(): Promise<string> {
 
 const pageHelpers = `
 const m = window.BarsmithRender;
-const drawLed = (c, fromPanels, noText) => {
+const drawLed = (c, fromPanels, noText, keep = false, t = 0) => {
   const canvas = document.createElement('canvas');
   [canvas.width, canvas.height] = c.canvas;
   const ctx = canvas.getContext('2d');
@@ -42,10 +45,11 @@ const drawLed = (c, fromPanels, noText) => {
   if (c.clip) { ctx.beginPath(); ctx.rect(...c.clip); ctx.clip(); }
   if (c.alpha !== undefined) ctx.globalAlpha = c.alpha;
   if (noText) ctx.fillText = () => {};
-  const previous = m.ledStripes.fromPanels;
+  const previous = m.ledStripes.fromPanels, kept = m.ledCache.fromPanels;
   m.ledStripes.fromPanels = fromPanels;
+  if (!keep) m.ledCache.fromPanels = Infinity;
   const start = performance.now();
-  try { m.renderCard(ctx, m.makeCard({ pattern: 'led', ...c.card }), 0, {}); } finally { m.ledStripes.fromPanels = previous; }
+  try { m.renderCard(ctx, m.makeCard({ pattern: 'led', ...c.card }), t, {}); } finally { m.ledStripes.fromPanels = previous; m.ledCache.fromPanels = kept; }
   const bytes = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
   return { bytes, ms: performance.now() - start };
 };
@@ -64,6 +68,11 @@ const cases: Array<[string, Record<string, unknown>]> = [
   ['(a clip edge across pixels, 79.5 × 72.5)', { card: led(8, 8, 200, 120), canvas: [200, 120], clip: [0, 0, 79.5, 72.5] }],
 ];
 
+const keptCases: Array<[string, Record<string, unknown>]> = [
+  ['one-pixel panels, 1024², counter, motion bar, info and border', { card: { panelW: 1, panelH: 1, panelsX: 4096, panelsY: 4096, width: 1024, height: 1024 }, canvas: [1024, 1024] }],
+  ['9 × 13 px panels, 1201 × 701, every element', { card: { panelW: 9, panelH: 13, panelsX: 200, panelsY: 80, width: 1201, height: 701, showSafe: true, showLevels: true, showPixelCheck: true, showFocusStars: true, animation: 'perimeter', title: 'LED WALL' }, canvas: [1201, 701] }],
+];
+
 const app = await launchApp({ binary: process.env.BARSMITH_BINARY ?? join(repoRoot, 'build', 'barsmith') });
 try {
   await app.driver.manage().setTimeouts({ script: 1_200_000 });
@@ -80,13 +89,33 @@ try {
       return n;`, c);
     console.log(`stripes against panel by panel, ${name}: ${differing} bytes differ`);
   }
+  // Frames 0, 1, 2 copied from the kept layer against drawn, the card's
+  // timed elements over the map.
+  for (const [name, c] of keptCases) {
+    const [differing, layers] = await app.run<[number, number]>(`${pageHelpers}
+      const c = arguments[0];
+      m.clearLedCache();
+      let n = 0;
+      for (const t of [0, 0.04, 0.08]) {
+        const a = drawLed(c, 0, false, false, t).bytes, b = drawLed(c, 0, false, true, t).bytes;
+        for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) n += 1;
+      }
+      return [n, m.ledCacheUse().layers];`, c);
+    console.log(`kept layer against drawn, frames 0-2, ${name}: ${differing} bytes differ (${layers} layer kept)`);
+  }
+  const only = process.env.LED_WAYS?.split(',');
   for (const side of sides) {
     const c = { card: led(1, 1, side, side), canvas: [side, side] };
-    const ways: Array<[string, number, boolean]> = [['panel by panel (before)', Infinity, false], ['stripes (after)', 0, false], ['stripes, labels left out', 0, true]];
+    const ways = ([
+      ['panel by panel', Infinity, false, false], ['stripes, drawn each frame', 0, false, false],
+      ['stripes, labels left out', 0, true, false], ['kept layer, later frames', 0, false, true],
+    ] as Array<[string, number, boolean, boolean]>).filter(([label]) => !only || only.some((w) => label.startsWith(w)));
     const figures = ways.map(() => [] as string[]);
+    // The first frame with the layer kept draws it.
+    if (ways.some(([, , , keep]) => keep)) await app.run(`${pageHelpers} m.clearLedCache(); drawLed(arguments[0], 0, false, true);`, c);
     for (let round = 0; round < rounds; round++) {
-      for (const [k, [, fromPanels, noText]] of ways.entries()) {
-        const ms = await app.run<number>(`${pageHelpers} return drawLed(arguments[0], ${fromPanels}, ${noText}).ms;`, c);
+      for (const [k, [, fromPanels, noText, keep]] of ways.entries()) {
+        const ms = await app.run<number>(`${pageHelpers} return drawLed(arguments[0], ${fromPanels}, ${noText}, ${keep}).ms;`, c);
         figures[k]!.push(`${ms.toFixed(0)} (${loadavg()[0]!.toFixed(2)})`);
       }
     }

@@ -1,9 +1,11 @@
 // LED map benchmark: milliseconds per frame of renderCard for LED cards of
 // one-pixel panels (drawn 8 px, the smallest) shown at full size in headless
-// Chromium, with the panel fills and corner pixels in stripes (as drawn) and
-// panel by panel (as before), interleaved, with the load average beside each
-// figure. A third row leaves the labels' fillText calls out (not a valid
-// picture) to show what the per-panel text costs.
+// Chromium, interleaved, with the load average beside each figure:
+// - panel by panel (no stripes, no kept layer), the first way;
+// - stripes, drawn every frame (no kept layer);
+// - stripes, labels left out (not a valid picture): what the per-panel text costs;
+// - a first frame with the layer kept (drawn off screen, then copied);
+// - later frames, copied from the kept layer.
 //
 // Arguments: [rounds] [sides…], e.g. `bench/render/led.sh 3 2048 4096`.
 import { loadavg } from 'node:os';
@@ -24,23 +26,27 @@ const benchPageScript = `import('/render/index.ts').then((m) => {
       canvas.height = side;
       ctx = window.ledCanvas[side] = canvas.getContext('2d');
     }
-    const previous = m.ledStripes.fromPanels;
+    const previous = m.ledStripes.fromPanels, kept = m.ledCache.fromPanels;
     if (way === 'panels') m.ledStripes.fromPanels = Infinity;
     if (way === 'no text') ctx.fillText = () => {};
+    if (way !== 'first' && way !== 'kept') m.ledCache.fromPanels = Infinity;
+    if (way === 'first') m.clearLedCache();
     const start = performance.now();
     try {
-      m.renderCard(ctx, card, 0, {});
+      m.renderCard(ctx, card, 1, {});
       // Reading one pixel back makes the canvas rasterise everything drawn.
       ctx.getImageData(0, 0, 1, 1);
     } finally {
       m.ledStripes.fromPanels = previous;
+      m.ledCache.fromPanels = kept;
       delete ctx.fillText;
     }
     return performance.now() - start;
   };
 })`;
 
-const ways = ['panels', 'stripes', 'no text'] as const;
+const args = process.env.LED_WAYS?.split(',');
+const ways = (args ?? ['panels', 'stripes', 'no text', 'first', 'kept']) as Array<'panels' | 'stripes' | 'no text' | 'first' | 'kept'>;
 
 await withBenchPage(async (page, browser) => {
   await page.evaluate(benchPageScript);
@@ -49,7 +55,9 @@ await withBenchPage(async (page, browser) => {
   for (const side of sides) {
     // One frame each way first: fonts, shaders and the canvas get made.
     for (const way of ways) await page.evaluate(`window.ledFrame(${side}, '${way}')`);
-    const figures: Record<string, string[]> = { panels: [], stripes: [], 'no text': [] };
+    // The kept layer is of the last card drawn with it; each round starts with that card.
+    if (ways.includes('kept')) await page.evaluate(`window.ledFrame(${side}, 'kept')`);
+    const figures: Record<string, string[]> = Object.fromEntries(ways.map((w) => [w, []]));
     for (let round = 0; round < rounds; round++) {
       for (const way of ways) {
         const ms = await page.evaluate(`window.ledFrame(${side}, '${way}')`) as number;
@@ -57,7 +65,8 @@ await withBenchPage(async (page, browser) => {
       }
     }
     const label: Record<string, string> = {
-      panels: 'panel by panel (before)', stripes: 'stripes (after)', 'no text': 'stripes, labels left out',
+      panels: 'panel by panel', stripes: 'stripes, drawn each frame', 'no text': 'stripes, labels left out',
+      first: 'kept layer, first frame', kept: 'kept layer, later frames',
     };
     for (const way of ways) console.log(`${`${side}²`.padEnd(12)} ${label[way]!.padEnd(30)} ${figures[way]!.join('  ')}`);
   }
