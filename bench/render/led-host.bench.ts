@@ -7,7 +7,7 @@
 //   with the load average, and with the labels left out (not a valid picture);
 // - frames 0-2 copied from the kept background-and-map layer against drawn,
 //   byte for byte, and later frames of the kept layer timed (LED_WAYS picks
-//   ways by the start of their names, e.g. LED_WAYS=stripes,kept).
+//   ways: panels, stripes, no text, kept).
 //
 // Arguments: [rounds] [sides…].
 import { loadavg } from 'node:os';
@@ -107,9 +107,9 @@ try {
   for (const side of sides) {
     const c = { card: led(1, 1, side, side), canvas: [side, side] };
     const ways = ([
-      ['panel by panel', Infinity, false, false], ['stripes, drawn each frame', 0, false, false],
-      ['stripes, labels left out', 0, true, false], ['kept layer, later frames', 0, false, true],
-    ] as Array<[string, number, boolean, boolean]>).filter(([label]) => !only || only.some((w) => label.startsWith(w)));
+      ['panels', 'panel by panel', Infinity, false, false], ['stripes', 'stripes, drawn each frame', 0, false, false],
+      ['no text', 'stripes, labels left out', 0, true, false], ['kept', 'kept layer, later frames', 0, false, true],
+    ] as Array<[string, string, number, boolean, boolean]>).filter(([id]) => !only || only.includes(id)).map(([, ...way]) => way);
     const figures = ways.map(() => [] as string[]);
     // The first frame with the layer kept draws it.
     if (ways.some(([, , , keep]) => keep)) await app.run(`${pageHelpers} m.clearLedCache(); drawLed(arguments[0], 0, false, true);`, c);

@@ -92,13 +92,14 @@ export function drawCachedLedBase(s: Canvas2D, card: Card, background: string, o
     while (layers.length >= ledCache.layers || (layers.length > 0 && ledArea() + area > ledCache.totalArea)) layers.pop();
     layer = { key, image: canvas as unknown as CanvasImageSource, area, usedAt: time };
   }
-  layer.usedAt = time;
   layers.unshift(layer);
 
   // One-to-one on whole pixels: no smoothing comes into it.
   s.imageSmoothingEnabled = false;
   s.drawImage(layer.image, x0, y0);
   s.imageSmoothingEnabled = true;
+  // Idle from now on: drawing a large layer can take seconds.
+  layer.usedAt = now();
   return true;
 }
 
