@@ -37,10 +37,19 @@ async function rendererBundle(): Promise<string> {
 
 const pageHelpers = `
 const m = window.BarsmithRender;
+// Timed frames (c.timed) draw on one canvas per size, as a playing preview
+// does, and read one pixel back (which makes the canvas finish drawing).
 const drawLed = (c, fromPanels, noText, keep = false, t = 0) => {
-  const canvas = document.createElement('canvas');
-  [canvas.width, canvas.height] = c.canvas;
+  const key = c.canvas.join('x');
+  window.ledCanvases ??= {};
+  let canvas = c.timed ? window.ledCanvases[key] : undefined;
+  if (!canvas) {
+    canvas = document.createElement('canvas');
+    [canvas.width, canvas.height] = c.canvas;
+    if (c.timed) window.ledCanvases[key] = canvas;
+  }
   const ctx = canvas.getContext('2d');
+  ctx.save();
   if (c.translate) ctx.translate(...c.translate);
   if (c.clip) { ctx.beginPath(); ctx.rect(...c.clip); ctx.clip(); }
   if (c.alpha !== undefined) ctx.globalAlpha = c.alpha;
@@ -50,7 +59,9 @@ const drawLed = (c, fromPanels, noText, keep = false, t = 0) => {
   if (!keep) m.ledCache.fromPanels = Infinity;
   const start = performance.now();
   try { m.renderCard(ctx, m.makeCard({ pattern: 'led', ...c.card }), t, {}); } finally { m.ledStripes.fromPanels = previous; m.ledCache.fromPanels = kept; }
-  const bytes = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+  const bytes = c.timed ? ctx.getImageData(0, 0, 1, 1).data : ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+  ctx.restore();
+  delete ctx.fillText;
   return { bytes, ms: performance.now() - start };
 };
 `;
@@ -105,7 +116,7 @@ try {
   }
   const only = process.env.LED_WAYS?.split(',');
   for (const side of sides) {
-    const c = { card: led(1, 1, side, side), canvas: [side, side] };
+    const c = { card: led(1, 1, side, side), canvas: [side, side], timed: true };
     const ways = ([
       ['panels', 'panel by panel', Infinity, false, false], ['stripes', 'stripes, drawn each frame', 0, false, false],
       ['no text', 'stripes, labels left out', 0, true, false], ['kept', 'kept layer, later frames', 0, false, true],
