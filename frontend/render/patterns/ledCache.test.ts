@@ -11,6 +11,7 @@ import { clearLedCache, ledCache, ledCacheUse } from './ledCache';
 // (That a copy has the drawing's very pixels is checked in the browser.)
 
 let tiles: RecordingTile[] = [];
+let onTile: (() => void) | undefined;
 let previous: TileFactory;
 const defaults = { ...ledCache };
 beforeAll(() => {
@@ -18,11 +19,12 @@ beforeAll(() => {
     const tile = new RecordingTile(w, h);
     tile.context.keepCalls = false;
     tiles.push(tile);
+    onTile?.();
     return tile as unknown as TileCanvas;
   });
 });
 afterAll(() => setTileFactory(previous));
-beforeEach(() => { tiles = []; clearLedCache(); });
+beforeEach(() => { tiles = []; onTile = undefined; clearLedCache(); });
 afterEach(() => { Object.assign(ledCache, defaults); vi.restoreAllMocks(); });
 
 /** 128 × 128 panels drawn 8 px on a 1024 px card. */
@@ -135,5 +137,16 @@ describe('kept LED layer', () => {
     expect(ledCacheUse().layers).toBe(1);
     frame(led());
     expect(tiles).toHaveLength(3);
+  });
+
+  it('counts a layer idle from after its drawing, which can take long', () => {
+    let now = 0;
+    vi.spyOn(performance, 'now').mockImplementation(() => now);
+    // The layer takes 0.8 of the idle time to draw; the next frame comes 0.5 after.
+    onTile = () => { now += 0.8 * ledCache.idleMs; };
+    frame(led());
+    now += 0.5 * ledCache.idleMs;
+    frame(led());
+    expect(tiles).toHaveLength(1);
   });
 });
