@@ -1,7 +1,7 @@
 // Records that state sizes far beyond any canvas draw in a bounded number of
 // canvas calls: the loops run over what reaches the canvas only.
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { makeCard, renderCard, setTileFactory, type Card, type TileCanvas, type TileFactory } from '../render/index';
+import { clearLedCache, makeCard, renderCard, setTileFactory, type Card, type TileCanvas, type TileFactory } from '../render/index';
 import { RecordingContext, RecordingTile } from '../render/testing/recordingContext';
 import { drawOutputMap } from './outputMap';
 import { drawProjectCanvas } from './projectCanvas';
@@ -56,6 +56,68 @@ describe('drawing bounded by the canvas', () => {
     draw(rc);
     expect(rc.calls.length).toBeLessThan(callBound);
     expect(rc.depth).toBe(0);
+  });
+
+  it.each([2048, 4096])('an LED card of one-pixel panels shown whole, %i px a side: per panel only its cross and two labels', (side) => {
+    // The map is drawn once into a kept layer (counted with the canvas's
+    // calls), which the next frame copies.
+    const tiles: RecordingTile[] = [];
+    const factory = setTileFactory((w, h) => {
+      const tile = new RecordingTile(w, h);
+      tile.context.keepCalls = false;
+      tiles.push(tile);
+      return tile as unknown as TileCanvas;
+    });
+    clearLedCache();
+    const rc = new RecordingContext({ width: side, height: side });
+    rc.keepCalls = false;
+    const card = makeCard({ pattern: 'led', panelW: 1, panelH: 1, panelsX: 4096, panelsY: 4096, width: side, height: side });
+    try {
+      renderCard(rc.asCanvas2D(), card, 0);
+    } finally {
+      setTileFactory(factory);
+    }
+    // Panels are drawn 8 px at the least: one per 64 pixels of the canvas.
+    const panels = (side / 8) ** 2, lines = 2 * (side / 8);
+    const count = (op: string) => [rc, ...tiles.map((t) => t.context)].reduce((n, c) => n + (c.counts.get(op) ?? 0), 0);
+    // The fills, frames and corner pixels take a few path parts per panel
+    // row and column, not per panel.
+    expect(count('fillRect')).toBeLessThan(10);
+    expect(count('fill')).toBeLessThan(20);
+    expect(count('rect')).toBeLessThan(5 * lines + 10);
+    // What stays per panel: its centre cross and its two labels; the card's
+    // other elements add a few dozen.
+    for (const [op, perPanel] of [['moveTo', 2], ['lineTo', 2], ['fillText', 2]] as const) {
+      expect(count(op) - perPanel * panels, op).toBeGreaterThanOrEqual(0);
+      expect(count(op) - perPanel * panels, op).toBeLessThan(100);
+    }
+    const all = [rc, ...tiles.map((t) => t.context)].reduce((n, c) => n + [...c.counts.values()].reduce((a, b) => a + b, 0), 0);
+    expect(all).toBeLessThan(6 * panels + 5 * lines + callBound);
+    expect(rc.depth).toBe(0);
+
+    // The next frame copies the layer: no panel is drawn again.
+    const next = new RecordingContext({ width: side, height: side });
+    renderCard(next.asCanvas2D(), card, 1 / 25);
+    expect(next.ops('drawImage').map((c) => c.args.slice(1))).toEqual([[0, 0]]);
+    expect(next.calls.length).toBeLessThan(callBound);
+    clearLedCache();
+  });
+
+  // Stripes give the panel-by-panel pixels only where every pixel is painted
+  // whole; a clip edge across pixels (a surface or output of a fractional
+  // size) keeps the map to its panels.
+  it.each([
+    { name: 'a 400 × 300 surface', w: 400, h: 300, outputWidth: 1920, striped: true },
+    { name: 'a 400.5 × 300 surface', w: 400.5, h: 300, outputWidth: 1920, striped: false },
+    { name: 'a 400 × 300 surface in a 1920.25 px wide output', w: 400, h: 300, outputWidth: 1920.25, striped: false },
+  ])('an LED card of 8 px panels on $name: in stripes, $striped', ({ w, h, outputWidth, striped }) => {
+    const output = { ...makeOutput(1, 'LED'), width: outputWidth };
+    output.screens.push({ id: 2, label: 'S', x: 16, y: 8, w, h, color: '#00e08a',
+      card: { ...defaultCard(), pattern: 'led', panelW: 8, panelH: 8, panelsX: 100, panelsY: 100 } });
+    const rc = new RecordingContext({ width: 1920, height: 1080 });
+    drawProjectCanvas(rc.asCanvas2D(), project(output), 0);
+    const evenOdd = rc.paths.filter((p) => p.op === 'fill' && p.rule === 'evenodd').length;
+    expect(evenOdd).toBe(striped ? 2 : 0);
   });
 
   it('draws the LED panels that reach the canvas, and only those', () => {

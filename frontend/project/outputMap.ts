@@ -19,6 +19,8 @@ export interface MapOptions {
   selectedScreenId?: number | null;
   /** Emptied, then filled with hit boxes in drawing order. */
   hitboxes?: MapHitbox[];
+  /** The caller's clip may have an edge off the pixel grid (passed on to the cards). */
+  clipCutsPixels?: boolean;
 }
 
 export { minScreenSide };
@@ -80,7 +82,9 @@ function drawScreen(s: Canvas2D, state: State, screen: ScreenView, w: number, h:
   s.beginPath();
   s.rect(0, 0, w, h);
   s.clip();
-  renderCard(s, deriveSurfaceCard(state, screen.record), t, {});
+  // A surface of a fractional size has a clip edge across pixels.
+  const clipCutsPixels = options.clipCutsPixels === true || !(Number.isInteger(w) && Number.isInteger(h));
+  renderCard(s, deriveSurfaceCard(state, screen.record), t, clipCutsPixels ? { clipCutsPixels } : { clippedToCard: true });
   s.restore();
 
   const f = Math.max(2, sm * 0.008);

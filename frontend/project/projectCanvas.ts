@@ -53,7 +53,9 @@ export function drawProjectCanvas(s: Canvas2D, state: State, t: number, options?
     s.beginPath();
     s.rect(0, 0, width, height);
     s.clip();
-    drawOutputMap(s, state, output.record, t);
+    // An output of a fractional size has a clip edge across pixels.
+    const clipCutsPixels = !(Number.isInteger(width) && Number.isInteger(height));
+    drawOutputMap(s, state, output.record, t, clipCutsPixels ? { clipCutsPixels } : undefined);
     s.restore();
 
     const isSelected = selected !== undefined && selected !== null && output.id === selected;

@@ -32,5 +32,6 @@ export { fillBarRow } from './barRow';
 export { visibleBox, type Box } from './visible';
 export { drawSmpteBars } from './patterns/smpteBars';
 export { drawEbuBars } from './patterns/ebuBars';
-export { drawLedMap } from './patterns/ledMap';
+export { drawLedMap, ledStripes } from './patterns/ledMap';
+export { ledCache, clearLedCache, ledCacheUse } from './patterns/ledCache';
 export { drawAnimation, type AnimationSpec } from './timed/animation';

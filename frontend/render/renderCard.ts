@@ -6,7 +6,8 @@ import { readCard } from './readCard';
 import { anchorOf, setActiveHitboxes } from './hitboxes';
 import { drawSmpteBars } from './patterns/smpteBars';
 import { drawEbuBars } from './patterns/ebuBars';
-import { drawLedMap } from './patterns/ledMap';
+import { drawLedMap, leaveLedMapState } from './patterns/ledMap';
+import { drawCachedLedBase } from './patterns/ledCache';
 import { drawGrid } from './elements/grid';
 import { drawCircles } from './elements/circles';
 import { drawColorBars } from './elements/colorBars';
@@ -67,17 +68,27 @@ export function renderCard(s: Canvas2D, input: Card, time: number, options: Rend
     // otherwise; a caller's dash or smoothing setting must not leak in.
     s.setLineDash([]);
     s.imageSmoothingEnabled = true;
-    s.fillStyle = bgc;
-    s.fillRect(0, 0, W, H);
-
-    if (card.pattern === 'smpte') drawSmpteBars(s, W, H);
-    else if (card.pattern === 'ebu') drawEbuBars(s, W, H);
-    else if (card.pattern === 'led') drawLedMap(s, card, fg, accent);
-    else {
-      if (card.showGrid) drawGrid(s, card, W, H, cx, cy, fg);
-      if (card.showCircles) drawCircles(s, W, H, cx, cy, M, fg, card.showFocusStars);
-      if (card.showColorBars) drawColorBars(s, W, H, fg, anchorOf(card, 'colorBars', 0.5, 0.18));
-      if (card.showRamp) drawRamp(s, W, H, fg, anchorOf(card, 'ramp', 0.5, 0.7875));
+    if (card.pattern === 'led') {
+      // The background and the map do not change with time: a map of many
+      // panels is copied from a kept drawing where that gives the same pixels.
+      const drawBase = (b: Canvas2D): void => {
+        b.fillStyle = bgc;
+        b.fillRect(0, 0, W, H);
+        drawLedMap(b, card, fg, accent, opts.clipCutsPixels === true);
+      };
+      if (drawCachedLedBase(s, card, bgc, opts, drawBase)) leaveLedMapState(s, card, fg, accent);
+      else drawBase(s);
+    } else {
+      s.fillStyle = bgc;
+      s.fillRect(0, 0, W, H);
+      if (card.pattern === 'smpte') drawSmpteBars(s, W, H);
+      else if (card.pattern === 'ebu') drawEbuBars(s, W, H);
+      else {
+        if (card.showGrid) drawGrid(s, card, W, H, cx, cy, fg);
+        if (card.showCircles) drawCircles(s, W, H, cx, cy, M, fg, card.showFocusStars);
+        if (card.showColorBars) drawColorBars(s, W, H, fg, anchorOf(card, 'colorBars', 0.5, 0.18));
+        if (card.showRamp) drawRamp(s, W, H, fg, anchorOf(card, 'ramp', 0.5, 0.7875));
+      }
     }
 
     if (card.showFocusStars) drawFocusStars(s, W, H, M, fg, bgc);

@@ -43,3 +43,25 @@ export function visibleBox(s: Canvas2D, W: number, H: number, reach: number): Bo
     y1: Math.min(H, Math.max(...ys) + reach),
   };
 }
+
+type PaintState = Partial<Pick<CanvasRenderingContext2D,
+  'globalCompositeOperation' | 'filter' | 'shadowBlur' | 'shadowOffsetX' | 'shadowOffsetY' | 'lineCap' | 'lineJoin' | 'miterLimit'>>;
+
+/**
+ * True when a shape whose edges lie on whole user units covers whole device
+ * pixels only: the transform is at most a whole-pixel translation, and each
+ * fill or stroke paints its shape plainly (full opacity, no shadow, filter or
+ * other compositing; strokes with butt caps and mitred corners). Then every pixel
+ * of such a shape is painted once at full coverage, however the shape is cut
+ * into rectangles and lines. A context that cannot tell its transform does
+ * not qualify.
+ */
+export function drawsWholePixels(s: Canvas2D): boolean {
+  const c = s as Canvas2D & Introspectable & PaintState;
+  if (typeof c.getTransform !== 'function' || s.globalAlpha !== 1) return false;
+  if ((c.globalCompositeOperation ?? 'source-over') !== 'source-over' || (c.filter ?? 'none') !== 'none') return false;
+  if ((c.shadowBlur ?? 0) !== 0 || (c.shadowOffsetX ?? 0) !== 0 || (c.shadowOffsetY ?? 0) !== 0) return false;
+  if ((c.lineCap ?? 'butt') !== 'butt' || (c.lineJoin ?? 'miter') !== 'miter' || (c.miterLimit ?? 10) < 2) return false;
+  const m = c.getTransform();
+  return m.a === 1 && m.b === 0 && m.c === 0 && m.d === 1 && Number.isInteger(m.e) && Number.isInteger(m.f);
+}

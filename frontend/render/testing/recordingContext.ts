@@ -64,10 +64,14 @@ function initialState(): DrawState {
 export class RecordingContext {
   readonly calls: RecordedCall[] = [];
   /** Completed paths: the segments of the current path at each fill/stroke/clip. */
-  readonly paths: Array<{ op: 'fill' | 'stroke' | 'clip'; segments: PathSegment[]; state: DrawState }> = [];
+  readonly paths: Array<{ op: 'fill' | 'stroke' | 'clip'; segments: PathSegment[]; state: DrawState; rule?: CanvasFillRule }> = [];
   private state: DrawState = initialState();
   private stack: DrawState[] = [];
   private path: PathSegment[] = [];
+  /** How many calls (and property writes) of each op were made, kept or not. */
+  readonly counts = new Map<string, number>();
+  /** False for drawings of millions of calls: only `counts` and `paths`' count are kept then. */
+  keepCalls = true;
   /** Character width as a fraction of the font size, for measureText. */
   charWidth = 0.6;
 
@@ -81,7 +85,8 @@ export class RecordingContext {
   snapshot(): DrawState { return { ...this.state, lineDash: [...this.state.lineDash], transform: [...this.state.transform] }; }
 
   private record(op: string, args: unknown[]): void {
-    this.calls.push({ op, args: args.map(round), state: this.snapshot() });
+    this.counts.set(op, (this.counts.get(op) ?? 0) + 1);
+    if (this.keepCalls) this.calls.push({ op, args: args.map(round), state: this.snapshot() });
   }
 
   private set<K extends keyof DrawState>(key: K, value: DrawState[K]): void {
@@ -117,19 +122,26 @@ export class RecordingContext {
   strokeRect(x: number, y: number, w: number, h: number): void { this.record('strokeRect', [x, y, w, h]); }
   clearRect(x: number, y: number, w: number, h: number): void { this.record('clearRect', [x, y, w, h]); }
 
+  private segment(seg: PathSegment): void {
+    if (this.keepCalls) this.path.push(seg);
+  }
+
   beginPath(): void { this.path = []; this.record('beginPath', []); }
-  moveTo(x: number, y: number): void { this.path.push({ op: 'moveTo', args: [x, y] }); this.record('moveTo', [x, y]); }
-  lineTo(x: number, y: number): void { this.path.push({ op: 'lineTo', args: [x, y] }); this.record('lineTo', [x, y]); }
-  closePath(): void { this.path.push({ op: 'closePath', args: [] }); this.record('closePath', []); }
+  moveTo(x: number, y: number): void { this.segment({ op: 'moveTo', args: [x, y] }); this.record('moveTo', [x, y]); }
+  lineTo(x: number, y: number): void { this.segment({ op: 'lineTo', args: [x, y] }); this.record('lineTo', [x, y]); }
+  closePath(): void { this.segment({ op: 'closePath', args: [] }); this.record('closePath', []); }
   arc(x: number, y: number, r: number, a0: number, a1: number, ccw = false): void {
-    this.path.push({ op: 'arc', args: [x, y, r, a0, a1, ccw ? 1 : 0] });
+    this.segment({ op: 'arc', args: [x, y, r, a0, a1, ccw ? 1 : 0] });
     this.record('arc', [x, y, r, a0, a1, ccw]);
   }
-  rect(x: number, y: number, w: number, h: number): void { this.path.push({ op: 'rect', args: [x, y, w, h] }); this.record('rect', [x, y, w, h]); }
-  fill(): void { this.paths.push({ op: 'fill', segments: [...this.path], state: this.snapshot() }); this.record('fill', []); }
-  stroke(): void { this.paths.push({ op: 'stroke', segments: [...this.path], state: this.snapshot() }); this.record('stroke', []); }
+  rect(x: number, y: number, w: number, h: number): void { this.segment({ op: 'rect', args: [x, y, w, h] }); this.record('rect', [x, y, w, h]); }
+  fill(rule?: CanvasFillRule): void {
+    this.paths.push({ op: 'fill', segments: this.keepCalls ? [...this.path] : [], state: this.snapshot(), ...(rule ? { rule } : {}) });
+    this.record('fill', rule ? [rule] : []);
+  }
+  stroke(): void { this.paths.push({ op: 'stroke', segments: this.keepCalls ? [...this.path] : [], state: this.snapshot() }); this.record('stroke', []); }
   clip(): void {
-    this.paths.push({ op: 'clip', segments: [...this.path], state: this.snapshot() });
+    this.paths.push({ op: 'clip', segments: this.keepCalls ? [...this.path] : [], state: this.snapshot() });
     this.state.clipCount += 1;
     this.record('clip', []);
   }
@@ -138,7 +150,10 @@ export class RecordingContext {
   measureText(text: string): TextMetrics {
     return { width: text.length * fontSize(this.state.font) * this.charWidth } as TextMetrics;
   }
-  setLineDash(segments: number[]): void { this.set('lineDash', [...segments]); this.calls[this.calls.length - 1]!.op = 'setLineDash'; }
+  setLineDash(segments: number[]): void {
+    this.state.lineDash = [...segments];
+    this.record('setLineDash', [[...segments]]);
+  }
 
   translate(x: number, y: number): void {
     const [a, b, c, d, e, f] = this.state.transform;
