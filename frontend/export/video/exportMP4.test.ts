@@ -145,10 +145,16 @@ describe('exportMP4 with stand-in encoders', () => {
 
   it.each([
     ['drops a frame', (k: number, t: number) => (k === 9 ? null : t), 'The video encoder returned 9 of 10 frames; the clip would be incomplete.'],
-    ['stamps a frame wrongly', (k: number, t: number) => (k === 3 ? t + 1 : t), 'The video encoder returned frame 4 stamped 120001 µs instead of 120000 µs; the clip would not be frame-exact.'],
+    ['stamps a frame wrongly', (k: number, t: number) => (k === 3 ? t + 1000 : t), 'The video encoder returned frame 4 stamped 121000 µs instead of 120000 µs; the clip would not be frame-exact.'],
   ])('fails when the encoder %s', async (_, videoStamp, message) => {
     const { platform, log } = fakePlatform({ videoStamp });
     await expect(exportMP4(loggedRequest(log, { duration: 0.4 }), undefined, platform)).rejects.toThrow(message);
+  });
+
+  it("writes frame-exact times where the encoder truncates its stamps by 1 µs (GStreamer's nanoseconds)", async () => {
+    const { platform, log } = fakePlatform({ videoStamp: (k, t) => t - (k % 2) });
+    const result = await exportMP4(loggedRequest(log, { fps: 30, duration: 10 }), undefined, platform);
+    expect(stts(await boxesOf(result.blob), 0)).toEqual([[300, 1]]);
   });
 
   it('fails when the writer refuses a chunk inside the output callback', async () => {
