@@ -164,4 +164,69 @@ async function memoryFigures(): Promise<void> {
   }
 }
 
-await (process.argv[2] === 'memory' ? memoryFigures() : exportFigures());
+/**
+ * The same at the bitrate of the level table: the card compresses far below
+ * it, so a patch of noise (eight pictures in turn, none like the one before)
+ * on black goes through the page's exportMP4 on the automation hook, and the
+ * file's bytes are read once more as the hand-off to the host does.
+ * GStreamer's encoder does not hold the bitrate asked for (whole 2160p frames
+ * of noise came out at 450 Mbit/s against 31), so the patch covers only
+ * NOISE_AREA of the frame (default 0.05: about the table's 31 Mbit/s).
+ */
+async function noiseMemoryFigures(): Promise<void> {
+  const clipS = Number(process.env.CLIP_S ?? 60);
+  const [w, h] = [Number(process.env.CLIP_W ?? 3840), Number(process.env.CLIP_H ?? 2160)];
+  const area = Number(process.env.NOISE_AREA ?? 0.05);
+  const [pw, ph] = [Math.round(w * Math.sqrt(area)), Math.round(h * Math.sqrt(area))];
+  const app = await startApp();
+  try {
+    await app.driver.manage().setTimeouts({ script: 3_600_000 });
+    const pid = webProcess(app);
+    if (!pid) throw new Error('no web process found for this app');
+    const before = memory(pid);
+    let sampled = before.rss;
+    const timer = setInterval(() => {
+      try { sampled = Math.max(sampled, memory(pid).rss); } catch { /* gone */ }
+    }, 100);
+    const started = performance.now();
+    let result: { bytes: number; audio: boolean; unknown: boolean } | { rejected: string };
+    try {
+      result = await app.run(`
+        const pictures = [];
+        for (let i = 0; i < 8; i++) {
+          const canvas = document.createElement('canvas');
+          canvas.width = ${pw}; canvas.height = ${ph};
+          const context = canvas.getContext('2d');
+          const image = context.createImageData(${pw}, ${ph});
+          const words = new Uint32Array(image.data.buffer);
+          let state = 12345 + i;
+          for (let n = 0; n < words.length; n++) { state = (Math.imul(state, 1664525) + 1013904223) >>> 0; words[n] = state | 0xff000000; }
+          context.putImageData(image, 0, 0);
+          pictures.push(canvas);
+        }
+        const result = await window.__barsmith.exportMP4({
+          width: ${w}, height: ${h}, fps: 25, duration: ${clipS}, withBeep: true,
+          draw: (context, time, width, height) => {
+            context.fillStyle = '#000';
+            context.fillRect(0, 0, width, height);
+            context.drawImage(pictures[Math.round(time * 25) % 8], 0, 0);
+          },
+        });
+        const handed = await result.blob.arrayBuffer();
+        done({ bytes: handed.byteLength, audio: result.audio, unknown: result.audioDelayUnknown });
+      `);
+    } finally {
+      clearInterval(timer);
+    }
+    const after = memory(pid);
+    const seconds = (performance.now() - started) / 1000;
+    row(`Host exportMP4 ${clipS} s ${w}×${h} 25 fps, ${pw}×${ph} noise, with beep`, `${seconds.toFixed(0)} s — ${JSON.stringify(result)}`);
+    if ('bytes' in result) row('  file bitrate', `${(result.bytes * 8 / clipS / 1e6).toFixed(1)} Mbit/s`);
+    row('  web process resident before / peak sampled / high-water', `${before.rss.toFixed(0)} / ${sampled.toFixed(0)} / ${after.peak.toFixed(0)} MB (+${(after.peak - before.rss).toFixed(0)} MB) (${load()})`);
+  } finally {
+    await app.quit();
+  }
+}
+
+const figures = { memory: memoryFigures, 'memory-noise': noiseMemoryFigures } as Record<string, () => Promise<void>>;
+await (figures[process.argv[2] ?? ''] ?? exportFigures)();
