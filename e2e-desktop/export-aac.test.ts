@@ -29,20 +29,22 @@ const status = () => app.driver.executeScript<string>('return document.getElemen
 
 // WebKitGTK 2.50 makes its WebCodecs encoders without starting GStreamer:
 // an MP4 that is the session's first media work (no beep played yet) took
-// the web process down unless the export starts it itself.
-it('an MP4 without beep as the first media work of the session', { timeout: 120_000 }, async () => {
+// the web process down unless the export starts it itself. GStreamer also
+// hands frame 201 (8.04 s) back stamped 1 µs early, which must not fail a
+// clip longer than that.
+it('a 9 s MP4 without beep as the first media work of the session', { timeout: 180_000 }, async () => {
   await app.driver.executeScript(`
     document.getElementById('newProject').click();
-    Object.assign(window.__barsmith.state, { width: 320, height: 180, fps: 25, duration: 1, syncFlash: false });
+    Object.assign(window.__barsmith.state, { width: 320, height: 180, fps: 25, duration: 9, syncFlash: false });
     window.__barsmith.updateView();
   `);
   const target = join(app.dir, 'first.mp4');
   writeFileSync(join(app.dir, 'save-answer'), target);
   await app.driver.executeScript('document.getElementById("exportMp4").click();');
-  await app.driver.wait(async () => /saved|failed|No /.test(await status()), 100_000, 'the clip was not saved', 250);
+  await app.driver.wait(async () => /saved|failed|No /.test(await status()), 160_000, 'the clip was not saved', 250);
   expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\)\.$/);
   const frames = execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v', '-show_entries', 'stream=nb_frames', '-of', 'csv=p=0', target], { encoding: 'utf8' }).trim();
-  expect(frames).toBe('25');
+  expect(frames).toBe('225');
 });
 
 it('the hook carries both export routines', async () => {
