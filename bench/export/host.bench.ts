@@ -171,12 +171,12 @@ async function memoryFigures(): Promise<void> {
  * file's bytes are read once more as the hand-off to the host does.
  * GStreamer's encoder does not hold the bitrate asked for (whole 2160p frames
  * of noise came out at 450 Mbit/s against 31), so the patch covers only
- * NOISE_AREA of the frame (default 0.05: about the table's 31 Mbit/s).
+ * NOISE_AREA of the frame (default 0.076: 30 Mbit/s over 60 s, the table's 31).
  */
 async function noiseMemoryFigures(): Promise<void> {
   const clipS = Number(process.env.CLIP_S ?? 60);
   const [w, h] = [Number(process.env.CLIP_W ?? 3840), Number(process.env.CLIP_H ?? 2160)];
-  const area = Number(process.env.NOISE_AREA ?? 0.05);
+  const area = Number(process.env.NOISE_AREA ?? 0.076);
   const [pw, ph] = [Math.round(w * Math.sqrt(area)), Math.round(h * Math.sqrt(area))];
   const app = await startApp();
   try {
