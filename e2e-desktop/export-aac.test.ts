@@ -27,6 +27,26 @@ async function screenshot(name: string): Promise<void> {
 
 const status = () => app.driver.executeScript<string>('return document.getElementById("exportStatus").textContent;');
 
+// WebKitGTK 2.50 makes its WebCodecs encoders without starting GStreamer:
+// an MP4 that is the session's first media work (no beep played yet) took
+// the web process down unless the export starts it itself. GStreamer also
+// hands frame 201 (8.04 s) back stamped 1 µs early, which must not fail a
+// clip longer than that.
+it('a 9 s MP4 without beep as the first media work of the session', { timeout: 180_000 }, async () => {
+  await app.driver.executeScript(`
+    document.getElementById('newProject').click();
+    Object.assign(window.__barsmith.state, { width: 320, height: 180, fps: 25, duration: 9, syncFlash: false });
+    window.__barsmith.updateView();
+  `);
+  const target = join(app.dir, 'first.mp4');
+  writeFileSync(join(app.dir, 'save-answer'), target);
+  await app.driver.executeScript('document.getElementById("exportMp4").click();');
+  await app.driver.wait(async () => /saved|failed|No /.test(await status()), 160_000, 'the clip was not saved', 250);
+  expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\)\.$/);
+  const frames = execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v', '-show_entries', 'stream=nb_frames', '-of', 'csv=p=0', target], { encoding: 'utf8' }).trim();
+  expect(frames).toBe('225');
+});
+
 it('the hook carries both export routines', async () => {
   expect(await app.run('done([typeof window.__barsmith.exportPNG, typeof window.__barsmith.exportMP4]);')).toEqual(['function', 'function']);
 });
@@ -60,8 +80,8 @@ it('a 3 s 25 fps clip with the sync beep: 75 frames, AAC 48 kHz mono holding the
   await screenshot('export-mp4-running');
   await app.driver.wait(async () => /saved|failed|No /.test(await status()), 300_000, 'the clip was not saved', 250);
   await screenshot('export-mp4-done');
-  expect(await status()).toMatch(/^MP4 saved \(/);
-  expect(await status()).not.toContain('no audio');
+  // The encoder's delay was measured: no note that the beeps may lag.
+  expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\) with beep track\.$/);
   expect(await app.driver.executeScript('return document.getElementById("exportMp4").disabled;')).toBe(false);
 
   const info = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-of', 'json', target], { encoding: 'utf8' })) as { streams: Record<string, string | number>[] };
@@ -84,12 +104,11 @@ it('a 3 s 25 fps clip with the sync beep: 75 frames, AAC 48 kHz mono holding the
   expect(samples.length).toBeGreaterThanOrEqual(139_200);
 });
 
-// Known fault: GStreamer's AAC encoder (voaacenc) puts 1606 samples of
-// priming ahead of the beep, and WebKitGTK 2.50 gives the page no way to
-// measure that (its AAC decoder takes the web process down on the second
-// chunk), so every beep lands a constant 33.4 ms after its flash frame.
-// This check passes once the priming is skipped (an edit list, see exportMP4).
-it.fails('every beep onset within 1 ms of its flash (now 33.4 ms late)', () => {
+// GStreamer's AAC encoder puts about 1600 samples (33 ms) of priming ahead
+// of the beep. The export measures it (a probe through the same encoder, read
+// back by Web Audio's file decoder) and skips it with an edit list, which
+// FFmpeg honours.
+it('every beep onset within 1 ms of its flash', () => {
   expect(flashes).toEqual([0, 25, 50]);
   // Beep onsets: the first sample of each burst that rises above the noise.
   const offsets = flashes.map((k) => {

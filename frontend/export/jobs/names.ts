@@ -56,16 +56,29 @@ export function plural(count: number): string {
   return count > 1 ? 's' : '';
 }
 
+/**
+ * Where the AAC encoder's priming could not be measured the beep track
+ * starts with it, so every beep comes that much after its flash frame.
+ */
+const beepTrackTail = ' with beep track.';
+const unalignedBeepTrackTail = ' with beep track — encoder delay not measured: beeps may start after their flash frames.';
+
+type ClipAudio = { audio: boolean; audioDelayUnknown?: boolean };
+
+function beepTail(result: ClipAudio): string {
+  return result.audioDelayUnknown ? unalignedBeepTrackTail : beepTrackTail;
+}
+
 /** How a card clip's status ends: it says when a wanted beep could not be encoded. */
-export function cardClipTail(result: { audio: boolean; audioSkipped: boolean }): string {
-  if (result.audio) return ' with beep track.';
+export function cardClipTail(result: ClipAudio & { audioSkipped: boolean }): string {
+  if (result.audio) return beepTail(result);
   if (result.audioSkipped) return ' — no audio (AAC encode unsupported here).';
   return '.';
 }
 
 /** How a map or project clip's status ends: silent about a skipped beep. */
-export function mapClipTail(result: { audio: boolean }): string {
-  return result.audio ? ' with beep track.' : '.';
+export function mapClipTail(result: ClipAudio): string {
+  return result.audio ? beepTail(result) : '.';
 }
 
 export const statusTexts = {

@@ -212,3 +212,37 @@ describe('creation time', () => {
     expect(words(getBox(boxes, 'moov/mvhd'))[version ? 6 : 3]).toBe(40);
   });
 });
+
+describe('the audio track alone, and its edit set late', () => {
+  it('writes an audio-only file, refuses video chunks in it and a file with no track at all', () => {
+    const { writer, target } = newWriter({ video: undefined });
+    expect(() => writer.addVideoChunk(key0(), config())).toThrow('no video track');
+    writer.addAudioChunk(makeChunk('key', 0, 21333, sampleBytes(2, 0)));
+    const boxes = finish(writer, target);
+    expect(getBox(boxes, 'moov').children.filter((b) => b.type === 'trak')).toHaveLength(1);
+    expect(findBox(boxes, 'moov/trak/mdia/minf/stbl/stsd/mp4a')).toBeDefined();
+    expect(() => newWriter({ video: undefined, audio: undefined })).toThrow('A file needs a video or an audio track.');
+  });
+
+  it('gives the same file whether the priming is known at the start or only before finalize', () => {
+    const feed = (late: boolean) => {
+      const { writer, target } = newWriter({ audio: { codec: 'aac', sampleRate: 48000, numberOfChannels: 1, ...(late ? {} : { primingSamples: 1600, presentedSamples: 4000 }) } });
+      writer.addVideoChunk(key0(), config());
+      for (let i = 0; i < 6; i++) writer.addAudioChunk(makeChunk('key', Math.floor(i * 1024e6 / 48000 + 0.5), 21333, sampleBytes(2, i)));
+      if (late) writer.skipAudioPriming(1600, 4000);
+      writer.finalize();
+      return hex(new Uint8Array(target.buffer!));
+    };
+    expect(feed(true)).toBe(feed(false));
+    expect(feed(true)).toContain(hex(new TextEncoder().encode('elst')));
+  });
+
+  it.each([
+    ['no audio track', () => newWriter({ audio: undefined }).writer, 1600, 'Cannot skip audio priming: the file has no audio track.'],
+    ['a fractional priming', () => newWriter().writer, 1.5, 'Invalid audio priming: 1.5. Must be a whole number of samples.'],
+    ['a finalized file', () => { const { writer } = newWriter(); writer.addVideoChunk(key0(), config()); writer.finalize(); return writer; }, 1600,
+      'Cannot change the audio edit after the file has been finalized.'],
+  ])('refuses a late edit on %s', (_, make, priming, message) => {
+    expect(() => make().skipAudioPriming(priming)).toThrow(message);
+  });
+});

@@ -26,7 +26,8 @@ export interface Mp4AudioOptions {
 
 export interface Mp4WriterOptions {
   target: MemoryTarget;
-  video: Mp4VideoOptions;
+  /** Absent only for an audio-only file (the encoder-delay probe). */
+  video?: Mp4VideoOptions;
   audio?: Mp4AudioOptions;
   fastStart: 'in-memory';
   firstTimestampBehavior?: 'strict';
@@ -58,6 +59,14 @@ function checkPositiveInteger(name: string, value: unknown, max = 2 ** 32 - 1): 
   if (value > max) throw new TypeError(`Invalid ${name}: ${value}. Must be a positive integer no larger than ${max}.`);
 }
 
+function checkEditSamples(priming: number | undefined, presented: number | undefined): void {
+  for (const [name, value] of [['audio priming', priming], ['audio presented length', presented]] as const) {
+    if (value !== undefined && !(Number.isInteger(value) && value >= 0 && value < 2 ** 32)) {
+      throw new TypeError(`Invalid ${name}: ${value}. Must be a whole number of samples.`);
+    }
+  }
+}
+
 function isNonNegativeReal(value: unknown): value is number {
   return typeof value === 'number' && Number.isFinite(value) && value >= 0;
 }
@@ -70,11 +79,11 @@ function firstTimestampMessage(seconds: number): string {
     + "If you want to offset all timestamps of a track such that the first one is zero, set firstTimestampBehavior: 'offset' in the options.\n";
 }
 
-/** Muxes one H.264 track and an optional AAC track into a fast-start MP4 held in memory. */
+/** Muxes one H.264 track and an optional AAC track (or an AAC track alone) into a fast-start MP4 held in memory. */
 export class Mp4Writer {
   readonly target: MemoryTarget;
   readonly creationTime: number;
-  readonly videoTrack: Mp4Track;
+  readonly videoTrack: Mp4Track | null;
   readonly audioTrack: Mp4Track | null;
   /** Closed chunks of both tracks in the order they closed: the order of the data. */
   readonly closedChunks: Mp4Chunk[] = [];
@@ -86,23 +95,22 @@ export class Mp4Writer {
   constructor(options: Mp4WriterOptions) {
     const { video, audio } = options;
     // The file layout below is for H.264 + AAC built in memory; anything else would come out wrong.
-    if (video.codec !== 'avc') throw new TypeError(`Unsupported video codec: ${video.codec}. Only "avc" is supported.`);
+    if (!video && !audio) throw new TypeError('A file needs a video or an audio track.');
+    if (video && video.codec !== 'avc') throw new TypeError(`Unsupported video codec: ${video.codec}. Only "avc" is supported.`);
     if (audio && audio.codec !== 'aac') throw new TypeError(`Unsupported audio codec: ${audio.codec}. Only "aac" is supported.`);
     if (options.fastStart !== 'in-memory') throw new TypeError(`Unsupported fastStart: ${options.fastStart}. Only "in-memory" is supported.`);
     if ((options.firstTimestampBehavior ?? 'strict') !== 'strict') {
       throw new TypeError(`Unsupported firstTimestampBehavior: ${options.firstTimestampBehavior}. Only "strict" is supported.`);
     }
-    checkPositiveInteger('video width', video.width, maxDimension);
-    checkPositiveInteger('video height', video.height, maxDimension);
-    checkPositiveInteger('video frame rate', video.frameRate);
+    if (video) {
+      checkPositiveInteger('video width', video.width, maxDimension);
+      checkPositiveInteger('video height', video.height, maxDimension);
+      checkPositiveInteger('video frame rate', video.frameRate);
+    }
     if (audio) {
       checkPositiveInteger('audio sample rate', audio.sampleRate, maxDimension);
       checkPositiveInteger('audio channel count', audio.numberOfChannels, maxDimension);
-      for (const [name, value] of [['audio priming', audio.primingSamples], ['audio presented length', audio.presentedSamples]] as const) {
-        if (value !== undefined && !(Number.isInteger(value) && value >= 0 && value < 2 ** 32)) {
-          throw new TypeError(`Invalid ${name}: ${value}. Must be a whole number of samples.`);
-        }
-      }
+      checkEditSamples(audio.primingSamples, audio.presentedSamples);
     }
     const created = options.creationTime ?? new Date();
     const seconds = Math.floor(created.getTime() / 1000) + secondsFrom1904To1970;
@@ -110,15 +118,25 @@ export class Mp4Writer {
 
     this.target = options.target;
     this.creationTime = seconds;
-    this.videoTrack = Mp4Track.video(video.width, video.height, video.frameRate);
+    this.videoTrack = video ? Mp4Track.video(video.width, video.height, video.frameRate) : null;
     this.audioTrack = audio ? Mp4Track.audio(audio.sampleRate, audio.numberOfChannels) : null;
-    if (this.audioTrack && audio?.primingSamples) {
-      this.audioTrack.edit = { skip: audio.primingSamples, length: audio.presentedSamples ?? null };
-    }
+    if (audio?.primingSamples) this.skipAudioPriming(audio.primingSamples, audio.presentedSamples);
     this.writer.writeBox(ftyp());
   }
 
+  /**
+   * Sets the audio track's edit (as primingSamples and presentedSamples do)
+   * once the priming is known, at any time before finalize.
+   */
+  skipAudioPriming(primingSamples: number, presentedSamples?: number): void {
+    if (!this.audioTrack) throw new Error('Cannot skip audio priming: the file has no audio track.');
+    if (this.finished) throw new Error('Cannot change the audio edit after the file has been finalized.');
+    checkEditSamples(primingSamples, presentedSamples);
+    this.audioTrack.edit = primingSamples ? { skip: primingSamples, length: presentedSamples ?? null } : null;
+  }
+
   addVideoChunk(chunk: Mp4EncodedChunk, metadata?: Mp4ChunkMetadata): void {
+    if (!this.videoTrack) throw new Error('Cannot add a video chunk: the file has no video track.');
     this.addChunk(this.videoTrack, 'addVideoChunkRaw', chunk, metadata);
   }
 
@@ -166,12 +184,12 @@ export class Mp4Writer {
   finalize(): void {
     if (this.finished) throw new Error('Cannot finalize a muxer more than once.');
     // Without the AVC decoder configuration no player can decode the track.
-    if (!this.videoTrack.info.decoderConfig?.description?.length) {
+    if (this.videoTrack && !this.videoTrack.info.decoderConfig?.description?.length) {
       throw new Error('Cannot finalize: the video track has no decoder configuration (no key frame with a description was added).');
     }
     // From here on the chunks are being consumed: a failure below cannot be retried.
     this.finished = true;
-    const tracks = this.audioTrack ? [this.videoTrack, this.audioTrack] : [this.videoTrack];
+    const tracks = [this.videoTrack, this.audioTrack].filter((track) => track !== null);
     for (const track of tracks) {
       const closed = track.closeCurrentChunk();
       if (closed) this.closedChunks.push(closed);

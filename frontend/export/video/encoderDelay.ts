@@ -1,7 +1,11 @@
 // The AAC encoder's delay: how many samples of priming come out ahead of the
 // first sample fed in. Encoders differ (GStreamer's voaacenc, FFmpeg's,
-// Apple's), so it is measured on the platform by a round trip through its
-// own encoder and decoder instead of being taken from a table.
+// Apple's), so it is measured on the platform: a probe goes through its own
+// encoder into a small file of our writer's, which the platform's file
+// decoder reads back. The WebCodecs AudioDecoder is not used: WebKitGTK
+// 2.50's takes the web process down on its second chunk.
+import { MemoryTarget, Mp4Writer, type Mp4ChunkMetadata, type Mp4EncodedChunk } from '../mp4/index';
+import { AudioStamper } from './stamps';
 
 /** Samples of silence ahead of the probe's noise burst. */
 const probeLead = 2048;
@@ -56,40 +60,42 @@ export function findDelay(reference: Float32Array, decoded: Float32Array, limit 
   return best;
 }
 
-/** The parts of the platform a round trip needs. */
-export interface RoundTripPlatform {
+/** The parts of the platform a measurement needs. */
+export interface DelayPlatform {
   AudioEncoder?: typeof AudioEncoder;
-  AudioDecoder?: typeof AudioDecoder;
   AudioData: typeof AudioData;
+  /**
+   * Decodes a whole media file to the samples of its first channel at
+   * `sampleRate`, as written (no priming trimmed: the probe file has no edit
+   * list); absent where the platform has no such decoder.
+   */
+  decodeAudioFile?(file: ArrayBuffer, sampleRate: number): Promise<Float32Array>;
 }
 
-/**
- * Encodes the probe with `config`, decodes it again and returns the encoder's
- * delay in samples; null when the platform has no decoder for it or the
- * round trip fails or gives no clear answer.
- */
-export async function measureEncoderDelay(platform: RoundTripPlatform, config: AudioEncoderConfig): Promise<number | null> {
-  const { AudioEncoder: encoderClass, AudioDecoder: decoderClass } = platform;
-  if (!encoderClass || !decoderClass) return null;
-  let encoder: AudioEncoder | null = null;
-  let decoder: AudioDecoder | null = null;
+/** The encoder's output for one input, as the writer takes it. */
+export interface EncodedAudio {
+  chunks: Mp4EncodedChunk[];
+  metadata: (Mp4ChunkMetadata | undefined)[];
+}
+
+/** Everything the probe encoder gives out for the probe, then silence up to `maxDelay`; null when it fails. */
+async function encodeProbe(platform: DelayPlatform, config: AudioEncoderConfig): Promise<EncodedAudio | null> {
+  const encoderClass = platform.AudioEncoder!;
+  const out: EncodedAudio = { chunks: [], metadata: [] };
+  let failure: unknown = null;
+  const encoder = new encoderClass({
+    output: (chunk, metadata) => {
+      out.chunks.push(chunk);
+      out.metadata.push(metadata ?? undefined);
+    },
+    error: (error) => { failure ??= error; },
+  });
   try {
-    const chunks: EncodedAudioChunk[] = [];
-    let decoderConfig: AudioDecoderConfig | undefined;
-    let failure: unknown = null;
-    encoder = new encoderClass({
-      output: (chunk, metadata) => {
-        chunks.push(chunk);
-        if (metadata?.decoderConfig) decoderConfig ??= metadata.decoderConfig;
-      },
-      error: (error) => { failure ??= error; },
-    });
     encoder.configure(config);
-    const probe = delayProbe();
     // Silence after the probe: an encoder that keeps its last frames back on
     // flush still gives out all of the probe.
-    const input = new Float32Array(probe.length + maxDelay);
-    input.set(probe);
+    const input = new Float32Array(probeLength + maxDelay);
+    input.set(delayProbe());
     const data = new platform.AudioData({
       format: 'f32-planar', sampleRate: config.sampleRate, numberOfFrames: input.length, numberOfChannels: 1, timestamp: 0, data: input,
     });
@@ -99,38 +105,78 @@ export async function measureEncoderDelay(platform: RoundTripPlatform, config: A
       data.close();
     }
     await encoder.flush();
-    if (failure || !decoderConfig) return null;
-    const base = { codec: config.codec, sampleRate: config.sampleRate, numberOfChannels: config.numberOfChannels };
-    const decoderSetup: AudioDecoderConfig = { ...base, ...decoderConfig };
-    if (!(await decoderClass.isConfigSupported(decoderSetup)).supported) return null;
-    const parts: Float32Array[] = [];
-    decoder = new decoderClass({
-      output: (audio) => {
-        try {
-          const part = new Float32Array(audio.numberOfFrames);
-          audio.copyTo(part, { planeIndex: 0, format: 'f32-planar' });
-          parts.push(part);
-        } finally {
-          audio.close();
-        }
-      },
-      error: (error) => { failure ??= error; },
-    });
-    decoder.configure(decoderSetup);
-    for (const chunk of chunks) decoder.decode(chunk);
-    await decoder.flush();
-    if (failure) return null;
-    const decoded = new Float32Array(parts.reduce((sum, part) => sum + part.length, 0));
-    let at = 0;
-    for (const part of parts) {
-      decoded.set(part, at);
-      at += part.length;
-    }
-    return findDelay(probe, decoded);
+  } finally {
+    if (encoder.state !== 'closed') encoder.close();
+  }
+  return failure || out.chunks.length === 0 ? null : out;
+}
+
+/**
+ * An audio-only MP4 of the encoded probe, stamped from the sample count like
+ * the beep track and without an edit list, so a decoder gives back the
+ * encoder's priming too.
+ */
+export function probeFile(encoded: EncodedAudio, config: AudioEncoderConfig): ArrayBuffer {
+  const target = new MemoryTarget();
+  const writer = new Mp4Writer({
+    target,
+    audio: { codec: 'aac', sampleRate: config.sampleRate, numberOfChannels: config.numberOfChannels },
+    fastStart: 'in-memory',
+  });
+  const stamper = new AudioStamper();
+  encoded.chunks.forEach((chunk, k) => writer.addAudioChunk(stamper.stamp(chunk), encoded.metadata[k]));
+  writer.finalize();
+  return target.buffer!;
+}
+
+/**
+ * The encoder's delay in samples for `config`, by the probe's round trip
+ * through the platform's encoder, our writer and the platform's file
+ * decoder; null when any step is missing or fails, or the answer is unclear.
+ */
+export async function measureEncoderDelay(platform: DelayPlatform, config: AudioEncoderConfig): Promise<number | null> {
+  if (!platform.AudioEncoder || !platform.decodeAudioFile || config.numberOfChannels !== 1) return null;
+  try {
+    const encoded = await encodeProbe(platform, config);
+    if (!encoded) return null;
+    const decoded = await platform.decodeAudioFile(probeFile(encoded, config), config.sampleRate);
+    return findDelay(delayProbe(), decoded);
   } catch {
     return null;
-  } finally {
-    if (encoder && encoder.state !== 'closed') encoder.close();
-    if (decoder && decoder.state !== 'closed') decoder.close();
   }
+}
+
+/**
+ * Encoder delays measured in this session, one per configuration: the probe
+ * runs once, and an export that comes while it runs waits for the same answer.
+ * A failed measurement is kept too, so later exports do not pay for it again.
+ */
+export class DelayCache {
+  private readonly measured = new Map<string, Promise<number | null>>();
+
+  constructor(private readonly measure: typeof measureEncoderDelay = measureEncoderDelay) {}
+
+  delay(platform: DelayPlatform, config: AudioEncoderConfig): Promise<number | null> {
+    const key = JSON.stringify([config.codec, config.sampleRate, config.numberOfChannels, config.bitrate ?? null]);
+    let delay = this.measured.get(key);
+    if (!delay) {
+      delay = this.measure(platform, config).catch(() => null);
+      this.measured.set(key, delay);
+    }
+    return delay;
+  }
+}
+
+/** The session's own cache. */
+export const sessionDelays = new DelayCache();
+
+/** The value of `promise` if it settles within `ms`, else null (it goes on, for the cache). */
+export function within<T>(promise: Promise<T | null>, ms: number): Promise<T | null> {
+  return new Promise((resolve) => {
+    const timer = setTimeout(() => resolve(null), ms);
+    promise.then(
+      (value) => { clearTimeout(timer); resolve(value); },
+      () => { clearTimeout(timer); resolve(null); },
+    );
+  });
 }

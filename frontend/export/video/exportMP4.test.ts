@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { getBox, readBoxes } from '../mp4/testing/readBoxes';
-import { exportMP4 } from './exportMP4';
+import { delayWait, exportMP4 } from './exportMP4';
 import { fakePlatform, loggedRequest } from './testing/fakePlatform';
 
 async function boxesOf(blob: Blob) {
@@ -85,8 +85,12 @@ describe('exportMP4 with stand-in encoders', () => {
     async (delay, lastBlock) => {
       const { platform, log } = fakePlatform({ codecDelay: delay });
       const result = await exportMP4(loggedRequest(log, { fps: 25, duration: 3, withBeep: true }), undefined, platform);
-      // The probe's round trip, then the beep encoder.
+      // The probe's round trip, as an audio-only file without an edit list, then the beep encoder.
       expect(log.audioEncoders).toBe(2);
+      expect(log.decodedFiles).toHaveLength(1);
+      const probeTraks = getBox(readBoxes(log.decodedFiles[0]!), 'moov').children.filter((b) => b.type === 'trak');
+      expect(probeTraks.map((trak) => [trak.children.map((b) => b.type), new TextDecoder().decode(getBox(trak.children, 'mdia/hdlr').payload.subarray(8, 12))])).toEqual([[['tkhd', 'mdia'], 'soun']]);
+      expect(result.audioDelayUnknown).toBe(false);
       expect(log.audioInputs.slice(1).map((input) => input.numberOfFrames)).toEqual([48_000, 48_000, lastBlock]);
       const trak = (await boxesOf(result.blob)).find((b) => b.type === 'moov')!.children.filter((b) => b.type === 'trak')[1]!;
       const elst = new DataView(getBox(trak.children, 'edts/elst').payload.slice().buffer);
@@ -95,11 +99,33 @@ describe('exportMP4 with stand-in encoders', () => {
     },
   );
 
-  it('writes no edit where the delay cannot be measured', async () => {
-    const { platform, log } = fakePlatform();
+  it.each([
+    ['there is no file decoder', {}],
+    ['the file decoder does not answer in time', { codecDelay: 1606, decodeHangs: true }],
+  ])('writes no edit, and says so, where %s', async (_, options) => {
+    const { platform, log } = fakePlatform(options);
+    const started = performance.now();
     const result = await exportMP4(loggedRequest(log, { fps: 25, duration: 3, withBeep: true }), undefined, platform);
+    // A measurement that hangs holds the finished video back by delayWait at most.
+    expect(performance.now() - started).toBeLessThan(delayWait + 1500);
     const trak = (await boxesOf(result.blob)).find((b) => b.type === 'moov')!.children.filter((b) => b.type === 'trak')[1]!;
     expect(trak.children.map((b) => b.type)).toEqual(['tkhd', 'mdia']);
+    expect(result).toMatchObject({ audio: true, audioDelayUnknown: true });
+  });
+
+  it('measures the delay once for the session, beside the first video, and not at all without a beep', async () => {
+    const { platform, log } = fakePlatform({ codecDelay: 1606 });
+    await exportMP4(loggedRequest(log, { duration: 1 }), undefined, platform);
+    expect(log.decodedFiles).toHaveLength(0);
+    let drawsAtProbe = -1;
+    const decode = platform.decodeAudioFile!;
+    platform.decodeAudioFile = (file, rate) => { drawsAtProbe = log.draws.length; return decode(file, rate); };
+    for (let i = 0; i < 3; i++) await exportMP4(loggedRequest(log, { duration: 1, withBeep: true }), undefined, platform);
+    expect(log.decodedFiles).toHaveLength(1);
+    // The probe went through while the first beep clip's frames (25 to 49) were drawn: it does not wait for the video.
+    expect(drawsAtProbe).toBeGreaterThanOrEqual(25);
+    expect(drawsAtProbe).toBeLessThan(50);
+    expect(log.audioEncoders).toBe(1 + 3);
   });
 
   it('refuses a loop without a whole frame before any encoder is made', async () => {
@@ -119,10 +145,16 @@ describe('exportMP4 with stand-in encoders', () => {
 
   it.each([
     ['drops a frame', (k: number, t: number) => (k === 9 ? null : t), 'The video encoder returned 9 of 10 frames; the clip would be incomplete.'],
-    ['stamps a frame wrongly', (k: number, t: number) => (k === 3 ? t + 1 : t), 'The video encoder returned frame 4 stamped 120001 µs instead of 120000 µs; the clip would not be frame-exact.'],
+    ['stamps a frame wrongly', (k: number, t: number) => (k === 3 ? t + 1000 : t), 'The video encoder returned frame 4 stamped 121000 µs instead of 120000 µs; the clip would not be frame-exact.'],
   ])('fails when the encoder %s', async (_, videoStamp, message) => {
     const { platform, log } = fakePlatform({ videoStamp });
     await expect(exportMP4(loggedRequest(log, { duration: 0.4 }), undefined, platform)).rejects.toThrow(message);
+  });
+
+  it("writes frame-exact times where the encoder truncates its stamps by 1 µs (GStreamer's nanoseconds)", async () => {
+    const { platform, log } = fakePlatform({ videoStamp: (k, t) => t - (k % 2) });
+    const result = await exportMP4(loggedRequest(log, { fps: 30, duration: 10 }), undefined, platform);
+    expect(stts(await boxesOf(result.blob), 0)).toEqual([[300, 1]]);
   });
 
   it('fails when the writer refuses a chunk inside the output callback', async () => {

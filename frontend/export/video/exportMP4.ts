@@ -2,7 +2,7 @@
 // AAC sync beep, muxed in memory.
 import { MemoryTarget, Mp4Writer } from '../mp4/index';
 import { aacConfig, audioBlocks, beepSampleRate, encoderFeed, makeBeep } from './beep';
-import { measureEncoderDelay } from './encoderDelay';
+import { within } from './encoderDelay';
 import { frameDuration, frameTimestamp, isKeyFrame, planClip, type ClipPlan } from './clip';
 import { unsupportedText } from './limits';
 import { browserPlatform, type CodecPlatform } from './platform';
@@ -24,6 +24,11 @@ export interface Mp4Result {
   audio: boolean;
   /** A beep was wanted but the platform could not encode it. */
   audioSkipped: boolean;
+  /**
+   * The file has the beep track but the encoder's delay could not be
+   * measured: the track starts with the priming, so each beep lags its flash.
+   */
+  audioDelayUnknown?: boolean;
 }
 
 /**
@@ -32,6 +37,12 @@ export interface Mp4Result {
  * that keeps its last `delay` samples back still gives out the whole beep.
  */
 const unmeasuredPriming = 2112;
+
+/**
+ * How long a finished video waits for the encoder-delay measurement (which
+ * runs beside it) before the beep is encoded without it.
+ */
+export const delayWait = 500;
 
 const megabytes = (bytes: number) => (bytes / 1e6).toFixed(0);
 
@@ -69,6 +80,7 @@ export async function exportMP4(
   const plan = planClip(request);
   const { width: W, height: H, fps, frames: N } = plan;
   checkClipPlan(plan, request.duration, platform.maxClipBytes);
+  platform.startCodecs?.();
 
   const videoConfig: VideoEncoderConfig = { codec: plan.codec, width: W, height: H, bitrate: plan.bitrate, framerate: fps };
   const support = await platform.VideoEncoder.isConfigSupported(videoConfig);
@@ -76,16 +88,16 @@ export async function exportMP4(
 
   const audio = request.withBeep && (await audioSupported(platform));
   // The encoder's priming, skipped by an edit list so each beep starts on its
-  // flash frame; where it cannot be measured the track starts with it.
-  const delay = audio ? await measureEncoderDelay(platform, aacConfig) : null;
+  // flash frame. Measured once per session, beside the video; where it is not
+  // known in time the track starts with the priming, as encoded.
+  const measuring = audio ? platform.encoderDelays.delay(platform, aacConfig) : null;
   const beep = audio ? makeBeep(fps, request.duration) : null;
-  const edit = delay ? { primingSamples: delay, presentedSamples: beep!.length } : {};
 
   const target = new MemoryTarget();
   const writer = new Mp4Writer({
     target,
     video: { codec: 'avc', width: W, height: H, frameRate: fps },
-    ...(audio ? { audio: { codec: 'aac' as const, sampleRate: beepSampleRate, numberOfChannels: 1, ...edit } } : {}),
+    ...(audio ? { audio: { codec: 'aac' as const, sampleRate: beepSampleRate, numberOfChannels: 1 } } : {}),
     fastStart: 'in-memory',
   });
 
@@ -136,12 +148,18 @@ export async function exportMP4(
   throwIfFailed();
   check.finish();
 
-  if (beep) await encodeBeep(platform, writer, encoderFeed(beep, delay ?? unmeasuredPriming), fail);
+  const delay = measuring ? await within(measuring, delayWait) : null;
+  if (beep) {
+    if (delay) writer.skipAudioPriming(delay, beep.length);
+    await encodeBeep(platform, writer, encoderFeed(beep, delay ?? unmeasuredPriming), fail);
+  }
   throwIfFailed();
 
   writer.finalize();
   onProgress?.(1);
-  return { blob: fileBlob(target.buffer!), audio, audioSkipped: request.withBeep && !audio };
+  return {
+    blob: fileBlob(target.buffer!), audio, audioSkipped: request.withBeep && !audio, audioDelayUnknown: audio && !delay,
+  };
 }
 
 /** Chromium refuses a blob part above 2 GiB: a file that overshoots its estimate goes in in 1 GiB parts. */

@@ -1,5 +1,6 @@
 // The platform facilities the video pipeline uses, gathered so tests can
 // stand in for them.
+import { sessionDelays, type DelayCache } from './encoderDelay';
 
 export interface FrameCanvas {
   canvas: CanvasImageSource;
@@ -10,11 +11,16 @@ export interface CodecPlatform {
   VideoEncoder?: typeof VideoEncoder;
   AudioEncoder?: typeof AudioEncoder;
   /**
-   * Only to measure the audio encoder's delay by a round trip. The page's own
-   * is not offered: WebKitGTK 2.50's AAC decoder takes the web process down
-   * on the second chunk, so where AAC is encoded today the delay stays unknown.
+   * Only to measure the audio encoder's delay: a whole file decoded to the
+   * samples of its first channel at `sampleRate`. Web Audio's file decoder,
+   * not WebCodecs' AudioDecoder (WebKitGTK 2.50's takes the web process down
+   * on its second AAC chunk).
    */
-  AudioDecoder?: typeof AudioDecoder;
+  decodeAudioFile?(file: ArrayBuffer, sampleRate: number): Promise<Float32Array>;
+  /** The audio encoder's delays measured so far, by configuration. */
+  encoderDelays: DelayCache;
+  /** Readies the platform's media framework; called before any codec is asked for or made. */
+  startCodecs?(): void;
   VideoFrame: typeof VideoFrame;
   AudioData: typeof AudioData;
   /** One drawing surface of width × height for every frame of a clip. */
@@ -56,6 +62,28 @@ export function browserCanvas(width: number, height: number): FrameCanvas {
   return { canvas, context };
 }
 
+/** Web Audio's file decoder: an offline context at the track's own rate, so nothing is resampled. */
+export async function decodeAudioFile(file: ArrayBuffer, sampleRate: number): Promise<Float32Array> {
+  const context = new OfflineAudioContext({ numberOfChannels: 1, length: 1, sampleRate });
+  const buffer = await context.decodeAudioData(file);
+  return buffer.getChannelData(0);
+}
+
+let mediaStarted = false;
+
+/**
+ * WebKitGTK 2.50 makes its WebCodecs encoders without starting GStreamer
+ * first: unless something else has started it (a media element's type check,
+ * Web Audio playing), the first VideoEncoder or AudioEncoder takes the web
+ * process down. A media element's type check starts it, once per session;
+ * elsewhere it only answers the question.
+ */
+export function startCodecs(): void {
+  if (mediaStarted || typeof document === 'undefined') return;
+  mediaStarted = true;
+  document.createElement('video').canPlayType('video/mp4; codecs="avc1.640028"');
+}
+
 /** The page's own encoders; undefined members where the platform lacks them. */
 export function browserPlatform(): CodecPlatform {
   const g = globalThis as Partial<typeof globalThis>;
@@ -64,6 +92,9 @@ export function browserPlatform(): CodecPlatform {
     AudioEncoder: g.AudioEncoder,
     VideoFrame: g.VideoFrame!,
     AudioData: g.AudioData!,
+    ...(g.OfflineAudioContext ? { decodeAudioFile } : {}),
+    encoderDelays: sessionDelays,
+    startCodecs,
     createCanvas: browserCanvas,
     yieldToEventLoop,
     maxClipBytes,

@@ -28,8 +28,18 @@ describe('VideoChunkCheck', () => {
     expect(() => check.finish()).not.toThrow();
   });
 
+  it("takes GStreamer's 1 µs truncation as the frame's own stamp", () => {
+    // 201 / 25 s = 8 040 000 µs comes back from GStreamer as 8 039 999 µs.
+    const check = new VideoChunkCheck(203, 25);
+    for (let k = 0; k < 201; k++) check.accept({ timestamp: k * 40_000 });
+    check.accept({ timestamp: 8_039_999 });
+    check.accept({ timestamp: 8_080_001 });
+    expect(() => check.finish()).not.toThrow();
+  });
+
   it.each([
     ['a missing frame', [0, 40_000], 'The video encoder returned 2 of 3 frames; the clip would be incomplete.'],
+    ['a frame stamped 2 µs off', [0, 40_002], 'The video encoder returned frame 2 stamped 40002 µs instead of 40000 µs; the clip would not be frame-exact.'],
     ['a moved frame', [0, 80_000], 'The video encoder returned frame 2 stamped 80000 µs instead of 40000 µs; the clip would not be frame-exact.'],
     ['an extra frame', [0, 40_000, 80_000, 120_000], 'The video encoder returned more frames than the 3 submitted (one stamped 120000 µs).'],
   ])('refuses %s', (_, stamps, message) => {

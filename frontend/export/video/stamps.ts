@@ -31,22 +31,31 @@ export class AudioStamper {
 }
 
 /**
+ * How far a video chunk's stamp may be from its frame's. GStreamer (under
+ * WebKitGTK) carries stamps as nanoseconds and truncates on the way back, so
+ * frame 201 of a 25 fps clip (8 040 000 µs) comes back as 8 039 999 µs.
+ */
+export const videoStampTolerance = 1;
+
+/**
  * Follows the video chunks against the frames submitted: the k-th chunk must
- * carry frame k's timestamp, and there must be exactly as many chunks as
- * frames. A clip with a frame missing, doubled or moved is refused, never saved.
+ * carry frame k's timestamp (to within the encoder's rounding), and there
+ * must be exactly as many chunks as frames. A clip with a frame missing,
+ * doubled or moved is refused, never saved.
  */
 export class VideoChunkCheck {
   delivered = 0;
 
   constructor(private readonly frames: number, private readonly fps: number) {}
 
+  /** Checks the next chunk; the writer rounds its time to the track's frame units. */
   accept(chunk: { timestamp: number }): void {
     const k = this.delivered;
     if (k >= this.frames) {
       throw new Error(`The video encoder returned more frames than the ${this.frames} submitted (one stamped ${chunk.timestamp} µs).`);
     }
     const expected = frameTimestamp(k, this.fps);
-    if (chunk.timestamp !== expected) {
+    if (!(Math.abs(chunk.timestamp - expected) <= videoStampTolerance)) {
       throw new Error(`The video encoder returned frame ${k + 1} stamped ${chunk.timestamp} µs instead of ${expected} µs; the clip would not be frame-exact.`);
     }
     this.delivered = k + 1;

@@ -1,6 +1,7 @@
 // Stand-ins for the platform's encoders: they deliver chunks on the next
 // yield, like the real ones, and can be told to misbehave.
 import { makeChunk } from '../../mp4/testing/chunks';
+import { DelayCache } from '../encoderDelay';
 import type { CodecPlatform } from '../platform';
 
 export interface FakeOptions {
@@ -15,8 +16,10 @@ export interface FakeOptions {
   videoType?: (k: number, type: string) => string;
   /** Calls the error callback when frame k is encoded. */
   videoErrorAt?: number;
-  /** Offers an AAC decoder whose round trip puts this many samples of priming ahead of the input. */
+  /** Offers a file decoder whose round trip puts this many samples of priming ahead of the input. */
   codecDelay?: number;
+  /** The file decoder never answers. */
+  decodeHangs?: boolean;
 }
 
 export interface FakeLog {
@@ -29,13 +32,15 @@ export interface FakeLog {
   canvases: [number, number][];
   yields: number;
   maxQueue: number;
+  /** Files handed to the file decoder. */
+  decodedFiles: Uint8Array[];
 }
 
 const avcRecord = new Uint8Array([1, 0x64, 0, 0x28, 0xff, 0xe1, 0, 4, 0x67, 0x64, 0, 0x28, 1, 0, 4, 0x68, 0xee, 0x3c, 0x80]);
 
 export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatform; log: FakeLog } {
   const log: FakeLog = {
-    videoEncoders: 0, audioEncoders: 0, audioChecks: 0, frames: [], audioInputs: [], draws: [], canvases: [], yields: 0, maxQueue: 0,
+    videoEncoders: 0, audioEncoders: 0, audioChecks: 0, frames: [], audioInputs: [], draws: [], canvases: [], yields: 0, maxQueue: 0, decodedFiles: [],
   };
   const pending: (() => void)[] = [];
   const drain = () => { for (const task of pending.splice(0)) task(); };
@@ -100,38 +105,22 @@ export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatfo
       const step = options.audioStep ?? 21_333;
       const decoded = new Float32Array((options.codecDelay ?? 0) + this.samples.length);
       decoded.set(this.samples, options.codecDelay ?? 0);
+      lastRoundTrip = decoded;
       for (; this.buffered > 0; this.buffered -= 1024) {
         const n = this.chunks++;
         const chunk = makeChunk('key', n * step, step, new Uint8Array([0x21, n & 0xff]));
-        roundTrips.set(chunk, n === 0 ? decoded : null);
         this.init.output(chunk, n === 0 ? { decoderConfig: { codec: 'mp4a.40.2', sampleRate: 48000, numberOfChannels: 1, description: new Uint8Array([0x11, 0x88]) } } : undefined);
       }
     }
     close() { this.state = 'closed'; }
   }
 
-  // The first chunk of each encoding carries the whole decoded signal.
-  const roundTrips = new WeakMap<object, Float32Array | null>();
-  class FakeAudioDecoder {
-    static async isConfigSupported() { return { supported: true }; }
-    state = 'unconfigured';
-    private out: Float32Array[] = [];
-    constructor(private readonly init: { output: (d: unknown) => void }) {}
-    configure() { this.state = 'configured'; }
-    decode(chunk: object) {
-      const decoded = roundTrips.get(chunk);
-      if (decoded) this.out.push(decoded);
-    }
-    async flush() {
-      for (const decoded of this.out.splice(0)) {
-        this.init.output({
-          numberOfFrames: decoded.length,
-          copyTo: (destination: Float32Array) => destination.set(decoded),
-          close() {},
-        });
-      }
-    }
-    close() { this.state = 'closed'; }
+  // What the file decoder gives back: the last encoding's input behind the codec's priming.
+  let lastRoundTrip = new Float32Array(0);
+  async function decodeAudioFile(file: ArrayBuffer): Promise<Float32Array> {
+    log.decodedFiles.push(new Uint8Array(file.slice(0)));
+    if (options.decodeHangs) await new Promise(() => {});
+    return lastRoundTrip;
   }
 
   class FakeFrame {
@@ -157,7 +146,8 @@ export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatfo
     AudioEncoder: options.noAudioEncoder ? undefined : FakeAudioEncoder as unknown as typeof AudioEncoder,
     VideoFrame: FakeFrame as unknown as typeof VideoFrame,
     AudioData: FakeAudioData as unknown as typeof AudioData,
-    ...(options.codecDelay === undefined ? {} : { AudioDecoder: FakeAudioDecoder as unknown as typeof AudioDecoder }),
+    ...(options.codecDelay === undefined ? {} : { decodeAudioFile }),
+    encoderDelays: new DelayCache(),
     createCanvas(width, height) {
       log.canvases.push([width, height]);
       return { canvas: {} as CanvasImageSource, context: {} as CanvasRenderingContext2D };
