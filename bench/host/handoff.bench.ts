@@ -102,7 +102,7 @@ try {
   console.log(`ndi_frame 1920×1080×4 hand-off in the real host (${load})`);
   const width = Math.max(...Object.keys(result).map((k) => k.length));
   console.log(`${'variant'.padEnd(width)}  median ms/call   p90 ms   calls/s (wall)`);
-  for (const [label, runs] of Object.entries(result)) {
+  for (const [label, runs] of Object.entries(result).sort(([a], [b]) => a.localeCompare(b))) {
     const times = runs.flatMap((r) => r.times);
     const sorted = [...times].sort((a, b) => a - b);
     const wall = runs.reduce((a, r) => a + r.wall, 0);
