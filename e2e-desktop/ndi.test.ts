@@ -253,6 +253,9 @@ describe('frames drawn by the frame worker', () => {
       for (const digest of digests('1')) expect([first, second]).toContain(digest);
       expect(digests('1')[0]).toBe(first);
       expect(digests('1').at(-1)).toBe(second);
+      // They came through the web extension's shared frame region, not as requests.
+      const shared = await app.run<number>('return window.__workerClient.client.snapshot().sharedFrames;');
+      expect(shared).toBeGreaterThanOrEqual(digests('1').length);
       await app.run('window.__workerClient.open = false; window.__workerClient.client.sync();');
     } finally {
       await app.quit();

@@ -13,6 +13,7 @@
 //                             the page's main thread) or "worker-page" (drawn
 //                             in the worker, sent by the page)
 // BARSMITH_BINARY             the host to run (default build/barsmith)
+// BARSMITH_WEB_EXTENSION=off  frames as requests, without the shared region
 //
 // The main thread's responsiveness is a 10 ms timer's lateness (p95, max):
 // what an editor input would wait for while streaming.
@@ -68,6 +69,7 @@ const percentile = (values: number[], p: number) => {
 };
 
 interface PageFigures {
+  shared: number;
   skipped: number;
   lastError: string;
   ticks: number;
@@ -139,7 +141,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       const b = window.__bench;
       const s = b.client.snapshot();
       const worker = b.figures.worker ? { ...b.figures.worker.timings } : null;
-      return { skipped: s.skippedFrames, lastError: s.lastNdiError, ...b.figures, worker, wallMs: performance.now() - b.t0 };
+      return { skipped: s.skippedFrames, shared: s.sharedFrames, lastError: s.lastNdiError, ...b.figures, worker, wallMs: performance.now() - b.t0 };
     `);
     const after = residentMemory(app);
     await app.run('window.__bench.active.open = false; window.__bench.client.sync();');
@@ -159,7 +161,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       lines.push(`  source ${instance}: ${((settled.length - 1) / span).toFixed(1)} fps delivered, p95 interval ${percentile(intervals, 95).toFixed(1)} ms, max ${Math.max(...intervals).toFixed(1)} ms`);
     }
     const perFrame = (ms: number) => (page.frames ? ms / page.frames : 0).toFixed(1);
-    lines.push(`  skipped ${page.skipped}${page.lastError ? `, last error: ${page.lastError}` : ''}`);
+    lines.push(`  skipped ${page.skipped}, through the shared frame region ${page.shared}${page.lastError ? `, last error: ${page.lastError}` : ''}`);
     if (page.worker) {
       const w = page.worker;
       const each = (ms: number) => (w.frames ? ms / w.frames : 0).toFixed(1);

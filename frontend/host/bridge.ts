@@ -34,3 +34,58 @@ export async function invokeHost(command: string, payload?: HostPayload, headers
   const body = payload instanceof Blob ? await payload.arrayBuffer() : payload;
   return bridge.invoke(command, body ?? {}, headers ? { headers } : undefined);
 }
+
+/**
+ * The desktop host's web extension: copies a frame's bytes into a slot of a
+ * shared memory region the host maps once, far cheaper for large frames than
+ * a request body. `sendFrame` returns false when it cannot take the frame now
+ * (every slot still waits for the host's answer); `done` reports the answer.
+ */
+export interface FrameChannel {
+  sendFrame(headers: string, bytes: ArrayBuffer | ArrayBufferView, done: (ok: boolean, text: string) => void): boolean;
+}
+
+declare global {
+  interface Window {
+    barsmith?: FrameChannel;
+  }
+}
+
+let sharedFrames = 0;
+
+/** How many frames the shared frame region has taken so far. */
+export function sharedFramesSent(): number {
+  return sharedFrames;
+}
+
+function frameChannel(): FrameChannel | undefined {
+  if (typeof window === 'undefined' || !hostBridge()) return undefined;
+  const channel = window.barsmith;
+  return channel && typeof channel.sendFrame === 'function' ? channel : undefined;
+}
+
+/** True when frames can go through the shared frame region. */
+export function hasSharedFrames(): boolean {
+  return frameChannel() !== undefined;
+}
+
+/**
+ * Sends an `ndi_frame` call through the shared frame region: resolves with
+ * the command's JSON reply, rejects with the host's error text. Undefined
+ * when the region cannot take it now: the caller uses `invokeHost` instead.
+ */
+export function invokeSharedFrame(bytes: ArrayBuffer | ArrayBufferView, headers: Record<string, string>): Promise<unknown> | undefined {
+  const channel = frameChannel();
+  if (!channel) return undefined;
+  let settle: (ok: boolean, text: string) => void = () => {};
+  const answered = new Promise<unknown>((resolve, reject) => {
+    settle = (ok, text) => {
+      if (!ok) reject(text);
+      else resolve(JSON.parse(text));
+    };
+  });
+  const taken = channel.sendFrame(encodeURIComponent(JSON.stringify(headers)), bytes, (ok, text) => settle(ok, text));
+  if (!taken) return undefined;
+  sharedFrames += 1;
+  return answered;
+}

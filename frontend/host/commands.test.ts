@@ -45,4 +45,38 @@ describe('host commands', () => {
     vi.stubGlobal('window', { __barsmithHost: { invoke: () => Promise.reject('unknown NDI sender') } });
     await expect(ndiFrame('out-9', pixels)).rejects.toBe('unknown NDI sender');
   });
+  describe('ndiFrame through the shared frame region', () => {
+    type Done = (ok: boolean, text: string) => void;
+    function installChannel(take: boolean) {
+      const invoke = installBridge(null);
+      const answers: Done[] = [];
+      const sendFrame = vi.fn((_headers: string, _bytes: unknown, done: Done) => {
+        if (take) answers.push(done);
+        return take;
+      });
+      vi.stubGlobal('window', { __barsmithHost: { invoke }, barsmith: { sendFrame } });
+      return { invoke, sendFrame, answers };
+    }
+
+    it('hands the pixels and the encoded id to the region, and settles with the host\'s answer', async () => {
+      const { invoke, sendFrame, answers } = installChannel(true);
+      const first = ndiFrame('scr-1-2', pixels);
+      const second = ndiFrame('out-"x"', pixels);
+      expect(sendFrame.mock.calls.map((call) => [decodeURIComponent(call[0]), call[1]])).toEqual([
+        ['{"id":"scr-1-2"}', pixels], ['{"id":"out-\\"x\\""}', pixels],
+      ]);
+      answers[1]!(false, 'ndi_frame: unknown sender');
+      answers[0]!(true, 'null');
+      await expect(first).resolves.toBeUndefined();
+      await expect(second).rejects.toBe('ndi_frame: unknown sender');
+      expect(invoke).not.toHaveBeenCalled();
+    });
+
+    it('takes the request path when every slot is busy', async () => {
+      const { invoke, sendFrame } = installChannel(false);
+      await ndiFrame('scr-1-2', pixels);
+      expect(sendFrame).toHaveBeenCalledTimes(1);
+      expect(invoke.mock.calls).toEqual([['ndi_frame', pixels, { headers: { id: 'scr-1-2' } }]]);
+    });
+  });
 });

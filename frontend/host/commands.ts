@@ -1,6 +1,6 @@
 // One typed function per host command: the only place that spells the
 // commands' names and argument keys. The rest of the front end calls these.
-import { invokeHost } from './bridge';
+import { invokeHost, invokeSharedFrame } from './bridge';
 
 /** Bytes a command can take as its raw body. */
 export type HostBytes = Blob | ArrayBuffer | ArrayBufferView;
@@ -30,9 +30,13 @@ export async function ndiStart(args: NdiStartArgs): Promise<void> {
   await invokeHost('ndi_start', { id, name, width, height, fpsN, fpsD });
 }
 
-/** Sends one frame of RGBA pixels (width × height × 4 bytes) to the sender `id`. */
+/**
+ * Sends one frame of RGBA pixels (width × height × 4 bytes) to the sender
+ * `id`: through the shared frame region when the host offers one and has a
+ * free slot, else as a request.
+ */
 export async function ndiFrame(id: string, pixels: ArrayBuffer | ArrayBufferView): Promise<void> {
-  await invokeHost('ndi_frame', pixels, { id });
+  await (invokeSharedFrame(pixels, { id }) ?? invokeHost('ndi_frame', pixels, { id }));
 }
 
 export async function ndiStop(id: string): Promise<void> {

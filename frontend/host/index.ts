@@ -1,5 +1,5 @@
 // The desktop host as the rest of the front end sees it.
-export { hasHost, type HostBridge } from './bridge';
+export { hasHost, hasSharedFrames, sharedFramesSent, type HostBridge } from './bridge';
 export {
   exportBlob, ndiStatus, ndiStart, ndiFrame, ndiStop, diag,
   type HostBytes, type NdiStartArgs,

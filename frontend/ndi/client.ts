@@ -1,7 +1,7 @@
 // The NDI streaming client: keeps one host sender per ticked output or
 // surface, draws each on its own timer and time base and pushes the pixels to
 // the host; owns the NDI panel's status line and check-box list.
-import { hasHost, ndiFrame, ndiStart, ndiStatus, ndiStop } from '../host';
+import { hasHost, ndiFrame, ndiStart, ndiStatus, ndiStop, sharedFramesSent } from '../host';
 import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
 import { renderCard, type Canvas2D } from '../render';
 import { splitDrawable, withRefusals } from './limits';
@@ -88,6 +88,8 @@ export interface NdiSnapshot {
   lastNdiError: string;
   /** True when the frame worker draws and sends the frames. */
   frameWorker: boolean;
+  /** Frames sent so far through the host's shared frame region (all senders). */
+  sharedFrames: number;
 }
 
 function defaultSurface(w: number, h: number): PixelSurface {
@@ -309,6 +311,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       skippedFrames,
       lastNdiError,
       frameWorker: Boolean(frameWorker),
+      sharedFrames: sharedFramesSent(),
     };
   }
 

@@ -70,7 +70,7 @@ int main(int argc, char** argv)
 #endif
 
     (*shell)->set_invoke_handler([&env](barsmith::shell::InvokeCall const& call) {
-        auto reply = barsmith::handle_bridge_call({ call.command, call.headers, call.raw, call.body }, env);
+        auto reply = barsmith::handle_bridge_call({ call.command, call.headers, call.raw, call.bytes() }, env);
         return barsmith::shell::InvokeResult { reply.ok, std::move(reply.body) };
     });
 

@@ -5,12 +5,18 @@
 #include "bridge_script.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_dialogs.hpp"
+#include "shared_frames.hpp"
 #include "uri_scheme.hpp"
+#include "webext/frame_messages.hpp"
+
+#include <gio/gunixfdlist.h>
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <exception>
+#include <string_view>
 
 namespace barsmith::shell {
 
@@ -18,6 +24,32 @@ namespace {
 
 constexpr char app_scheme[] = "barsmith";
 constexpr char app_origin[] = "barsmith://app/";
+
+// The folder holding the web extension: beside the program in the build tree,
+// else under the installed library folder. None when it is not there or
+// BARSMITH_WEB_EXTENSION=off (frames then go through the app scheme).
+std::string web_extension_dir()
+{
+    if (char const* choice = std::getenv("BARSMITH_WEB_EXTENSION"); choice && std::string_view(choice) == "off")
+        return {};
+    g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
+    if (!program)
+        return {};
+    g_autofree char* program_dir = g_path_get_dirname(program);
+    for (char const* relative : { "web-extensions", BARSMITH_WEB_EXTENSION_INSTALLED }) {
+        g_autofree char* dir = g_build_filename(program_dir, relative, nullptr);
+        g_autofree char* module = g_build_filename(dir, "libbarsmith-web-extension.so", nullptr);
+        if (g_file_test(module, G_FILE_TEST_IS_REGULAR))
+            return dir;
+    }
+    return {};
+}
+
+void reply_to_frame(WebKitUserMessage* message, bool ok, std::string const& text)
+{
+    webkit_user_message_send_reply(message,
+        webkit_user_message_new(webext::frame_message, g_variant_new("(bs)", ok, text.c_str())));
+}
 
 GObjectPtr<GdkPixbuf> load_png(std::span<const unsigned char> png)
 {
@@ -54,7 +86,61 @@ private:
 
     void set_invoke_handler_impl(std::function<InvokeResult(const InvokeCall&)> handler) override
     {
+        m_invoke = handler;
         m_scheme.set_invoke_handler(std::move(handler));
+    }
+
+    // The web extension's messages: a new frame region, and frames in it,
+    // each run as the `ndi_frame` call it stands for.
+    bool on_user_message(WebKitWebView* view, WebKitUserMessage* message)
+    {
+        auto* frames = static_cast<SharedFrames*>(g_object_get_data(G_OBJECT(view), "barsmith-frames"));
+        std::string_view name = webkit_user_message_get_name(message);
+        GVariant* parameters = webkit_user_message_get_parameters(message);
+        if (name == webext::region_message) {
+            GUnixFDList* fds = webkit_user_message_get_fd_list(message);
+            if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(utu)")) || !fds || g_unix_fd_list_get_length(fds) != 1)
+                return true;
+            guint32 generation = 0, slots = 0;
+            guint64 slot_size = 0;
+            g_variant_get(parameters, "(utu)", &generation, &slot_size, &slots);
+            if (auto attached = frames->attach(g_unix_fd_list_get(fds, 0, nullptr), generation, slot_size, slots); !attached)
+                g_warning("frame region refused: %s", attached.error().c_str());
+            return true;
+        }
+        if (name != webext::frame_message)
+            return false;
+        if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uuts)"))) {
+            reply_to_frame(message, false, "bad frame message");
+            return true;
+        }
+        guint32 generation = 0, slot = 0;
+        guint64 length = 0;
+        char const* headers = nullptr;
+        g_variant_get(parameters, "(uut&s)", &generation, &slot, &length, &headers);
+        auto bytes = frames->frame(generation, slot, length);
+        if (!bytes) {
+            reply_to_frame(message, false, bytes.error());
+            return true;
+        }
+        if (!m_invoke) {
+            reply_to_frame(message, false, "the host is not ready");
+            return true;
+        }
+        InvokeCall call;
+        call.command = "ndi_frame";
+        call.headers = headers;
+        call.raw = true;
+        call.shared = *bytes;
+        try {
+            InvokeResult result = m_invoke(call);
+            reply_to_frame(message, result.ok, result.body);
+        } catch (std::exception const& error) {
+            reply_to_frame(message, false, std::string("internal error: ") + error.what());
+        } catch (...) {
+            reply_to_frame(message, false, "internal error");
+        }
+        return true;
     }
 
     std::expected<void, std::string> run_impl() override
@@ -105,6 +191,8 @@ private:
         m_web_context = GObjectPtr<WebKitWebContext>::adopt(WEBKIT_WEB_CONTEXT(
             g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", data_manager.get(), nullptr)));
         webkit_web_context_set_cache_model(m_web_context.get(), WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+        if (auto dir = web_extension_dir(); !dir.empty())
+            webkit_web_context_set_web_extensions_directory(m_web_context.get(), dir.c_str());
 
         webkit_web_context_register_uri_scheme(
             m_web_context.get(), app_scheme,
@@ -187,6 +275,13 @@ private:
         }),
             window);
         g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), window);
+        g_object_set_data_full(G_OBJECT(view), "barsmith-frames", new SharedFrames, [](gpointer frames) {
+            delete static_cast<SharedFrames*>(frames);
+        });
+        g_signal_connect(view, "user-message-received", G_CALLBACK(+[](WebKitWebView* view, WebKitUserMessage* message, gpointer self) noexcept -> gboolean {
+            return static_cast<GtkShell*>(self)->on_user_message(view, message);
+        }),
+            this);
 
         if (!m_save_dialog_window) {
             m_save_dialog_window = window;
@@ -231,6 +326,7 @@ private:
     AppContext m_context;
     ShellOptions m_options;
     UriSchemeHandler m_scheme;
+    std::function<InvokeResult(const InvokeCall&)> m_invoke;
     GtkSaveDialog m_save_dialog;
     GtkWidget* m_save_dialog_window { nullptr };
     GObjectPtr<GtkApplication> m_app;

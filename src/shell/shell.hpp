@@ -53,6 +53,11 @@ struct InvokeCall {
     std::string headers; // percent-encoded JSON object, or empty
     bool raw { false };  // body is raw bytes rather than JSON arguments
     std::vector<std::byte> body;
+    // Bytes the host reads in place instead of `body` (a frame in the shared
+    // frame region), valid during the call only.
+    std::span<const std::byte> shared;
+
+    std::span<const std::byte> bytes() const { return shared.data() ? shared : std::span<const std::byte>(body); }
 };
 
 struct InvokeResult {

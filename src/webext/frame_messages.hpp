@@ -1,0 +1,17 @@
+#pragma once
+
+// The user messages between the web process extension and the UI process
+// that carry NDI frames through a shared memory region.
+
+namespace barsmith::webext {
+
+// Web process → UI: a new region, its descriptor in the message's fd list.
+// Parameters "(utu)": generation, slot size in bytes, number of slots.
+inline constexpr char region_message[] = "barsmith-frame-region";
+// Web process → UI: one `ndi_frame` call whose pixels are in a slot.
+// Parameters "(uuts)": generation, slot, length in bytes, and the call's
+// headers as percent-encoded JSON (as the bridge sends them).
+// The reply's parameters are "(bs)": ok, and the JSON reply or error text.
+inline constexpr char frame_message[] = "barsmith-frame";
+
+}
