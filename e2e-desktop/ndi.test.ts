@@ -231,9 +231,17 @@ const workerCardDigests = `
 `;
 
 describe('frames drawn by the frame worker', () => {
-  it('equal the page drawing of a card with text and a picture at their times', async () => {
+  // With the web extension the pixels go through its shared frame region;
+  // without it, as requests to the app scheme.
+  it.each([
+    ['through the shared frame region', 'on'],
+    ['as requests when the web extension is off', 'off'],
+  ])('equal the page drawing of a card with text and a picture at their times, %s', async (_path, extension) => {
     const dir = mkdtempSync(join(tmpdir(), 'barsmith-ndi-'));
-    const app = await launchApp({ env: { NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail') }, dir });
+    const app = await launchApp({
+      env: { NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail'), BARSMITH_WEB_EXTENSION: extension },
+      dir,
+    });
     try {
       await app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 15_000);
       await app.driver.executeScript(await ndiHarnessScript());
@@ -253,9 +261,9 @@ describe('frames drawn by the frame worker', () => {
       for (const digest of digests('1')) expect([first, second]).toContain(digest);
       expect(digests('1')[0]).toBe(first);
       expect(digests('1').at(-1)).toBe(second);
-      // They came through the web extension's shared frame region, not as requests.
       const shared = await app.run<number>('return window.__workerClient.client.snapshot().sharedFrames;');
-      expect(shared).toBeGreaterThanOrEqual(digests('1').length);
+      if (extension === 'on') expect(shared).toBeGreaterThanOrEqual(digests('1').length);
+      else expect(shared).toBe(0);
       await app.run('window.__workerClient.open = false; window.__workerClient.client.sync();');
     } finally {
       await app.quit();

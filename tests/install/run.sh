@@ -10,6 +10,7 @@ cd "$(dirname "$0")/../.."
 build=${1:-build}
 app_id=io.barsmith.Barsmith
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+libdir=$(sed -n 's/^CMAKE_INSTALL_LIBDIR:PATH=//p' "$build/CMakeCache.txt")
 [[ -n "$version" ]] || { echo "no project version in $build/CMakeCache.txt: run 'make build' first" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -34,10 +35,12 @@ make_quiet() { make --no-print-directory BUILD_DIR="$build" "$@" >"$work/make.lo
 files_below() { (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort); }
 
 # What an install holds below its prefix: the program, the desktop entry, the
-# metainfo, and the icon at every size icons/ has plus the scalable one.
+# metainfo, the web process extension, and the icon at every size icons/ has
+# plus the scalable one.
 expected_files() {
   {
     echo bin/barsmith
+    echo "$libdir/barsmith/web-extensions/libbarsmith-web-extension.so"
     echo "share/applications/$app_id.desktop"
     echo "share/metainfo/$app_id.metainfo.xml"
     echo "share/icons/hicolor/scalable/apps/$app_id.svg"
