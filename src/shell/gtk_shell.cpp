@@ -99,13 +99,18 @@ private:
         GVariant* parameters = webkit_user_message_get_parameters(message);
         if (name == webext::region_message) {
             GUnixFDList* fds = webkit_user_message_get_fd_list(message);
-            if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(utu)")) || !fds || g_unix_fd_list_get_length(fds) != 1)
-                return true;
-            guint32 generation = 0, slots = 0;
-            guint64 slot_size = 0;
-            g_variant_get(parameters, "(utu)", &generation, &slot_size, &slots);
-            if (auto attached = frames->attach(g_unix_fd_list_get(fds, 0, nullptr), generation, slot_size, slots); !attached)
-                g_warning("frame region refused: %s", attached.error().c_str());
+            bool taken = false;
+            if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(utu)")) && fds && g_unix_fd_list_get_length(fds) == 1) {
+                guint32 generation = 0, slots = 0;
+                guint64 slot_size = 0;
+                g_variant_get(parameters, "(utu)", &generation, &slot_size, &slots);
+                auto attached = frames->attach(g_unix_fd_list_get(fds, 0, nullptr), generation, slot_size, slots);
+                if (!attached)
+                    g_warning("frame region refused: %s", attached.error().c_str());
+                taken = attached.has_value();
+            }
+            // A refused region sends the page's frames back to requests.
+            webkit_user_message_send_reply(message, webkit_user_message_new(webext::region_message, g_variant_new("(b)", taken)));
             return true;
         }
         if (name != webext::frame_message)

@@ -6,7 +6,8 @@
 namespace barsmith::webext {
 
 // Web process → UI: a new region, its descriptor in the message's fd list.
-// Parameters "(utu)": generation, slot size in bytes, number of slots.
+// Parameters "(utu)": generation, slot size in bytes, number of slots. The
+// reply is "(b)": whether the host took the region.
 inline constexpr char region_message[] = "barsmith-frame-region";
 // Web process → UI: one `ndi_frame` call whose pixels are in a slot.
 // Parameters "(uuts)": generation, slot, length in bytes, and the call's

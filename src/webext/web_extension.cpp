@@ -55,6 +55,8 @@ struct Region {
 // in them wait for their answer.
 struct Channel {
     WebKitWebPage* page { nullptr };
+    // Set when the host refused a region: frames go as requests from then on.
+    bool refused { false };
     std::shared_ptr<Region> region;
     std::uint32_t next_generation { 1 };
 };
@@ -64,6 +66,18 @@ struct Pending {
     std::uint32_t slot;
     JSCValue* done;
 };
+
+void on_region_reply(GObject* page, GAsyncResult* result, gpointer data)
+{
+    g_autoptr(WebKitUserMessage) reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr);
+    GVariant* parameters = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+    gboolean taken = FALSE;
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)")))
+        g_variant_get(parameters, "(b)", &taken);
+    // The page's channel lives as long as the page, which the reply needs.
+    if (!taken)
+        static_cast<Channel*>(data)->refused = true;
+}
 
 std::shared_ptr<Region> make_region(Channel& channel, std::size_t frame_size)
 {
@@ -90,7 +104,7 @@ std::shared_ptr<Region> make_region(Channel& channel, std::size_t frame_size)
         g_variant_new("(utu)", region->generation, static_cast<guint64>(region->slot_size), slot_count), fds);
     g_object_unref(fds);
     // Messages of one page arrive in order: this one before any frame in it.
-    webkit_web_page_send_message_to_view(channel.page, message, nullptr, nullptr, nullptr);
+    webkit_web_page_send_message_to_view(channel.page, message, nullptr, on_region_reply, &channel);
     return region;
 }
 
@@ -119,7 +133,7 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data)
 gboolean send_frame(char const* headers, JSCValue* pixels, JSCValue* done, gpointer data)
 {
     auto* channel = static_cast<Channel*>(data);
-    if (!channel->page || !headers || !jsc_value_is_function(done))
+    if (!channel->page || channel->refused || !headers || !jsc_value_is_function(done))
         return FALSE;
     void const* bytes = nullptr;
     gsize size = 0;
@@ -161,7 +175,7 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
         return;
     auto* channel = static_cast<Channel*>(g_object_get_data(G_OBJECT(page), "barsmith-frames"));
     if (!channel) {
-        channel = new Channel { page, nullptr, 1 };
+        channel = new Channel { page, false, nullptr, 1 };
         g_object_set_data_full(G_OBJECT(page), "barsmith-frames", channel, [](gpointer data) {
             auto* channel = static_cast<Channel*>(data);
             channel->page = nullptr;
