@@ -80,8 +80,13 @@ export function invokeSharedFrame(bytes: ArrayBuffer | ArrayBufferView, headers:
   let settle: (ok: boolean, text: string) => void = () => {};
   const answered = new Promise<unknown>((resolve, reject) => {
     settle = (ok, text) => {
-      if (!ok) reject(text);
-      else resolve(JSON.parse(text));
+      if (!ok) return reject(text);
+      // Thrown here it would land in the extension, not with the caller.
+      try {
+        resolve(JSON.parse(text));
+      } catch (error) {
+        reject(error);
+      }
     };
   });
   const taken = channel.sendFrame(encodeURIComponent(JSON.stringify(headers)), bytes, (ok, text) => settle(ok, text));
