@@ -300,3 +300,60 @@ describe('the NDI panel without the runtime', () => {
     }
   });
 });
+
+// The web extension's own entry, as `frontend/host` calls it: each frame's
+// answer as the reply, {rejected} or "not taken" (every slot busy).
+const sharedFrames = `
+  const [frames] = arguments;
+  const pattern = (length, offset) => {
+    const bytes = new Uint8Array(length + 2 * offset).fill(0xee).subarray(offset, offset + length);
+    for (let i = 0; i < length; i++) bytes[i] = (i * 7 + 3) & 255;
+    return bytes;
+  };
+  const answers = frames.map(([id, length, offset]) => new Promise((resolve) => {
+    const headers = encodeURIComponent(JSON.stringify({ id }));
+    const taken = window.barsmith.sendFrame(headers, pattern(length, offset), (ok, text) => resolve(ok ? JSON.parse(text) : { rejected: text }));
+    if (!taken) resolve('not taken');
+  }));
+  return Promise.all(answers);
+`;
+
+function fnv(length: number): string {
+  let hash = 14695981039346656037n;
+  for (let i = 0; i < length; i++) hash = BigInt.asUintN(64, (hash ^ BigInt((i * 7 + 3) & 255)) * 1099511628211n);
+  return hash.toString(16).padStart(16, '0');
+}
+
+describe('the shared frame region of the web extension', () => {
+  it('brings the exact bytes of a view to the same checks, grows for a larger frame and takes no more than its slots', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'barsmith-ndi-'));
+    const app = await launchApp({ env: { NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail') }, dir });
+    try {
+      const start = (id: string, width: number, height: number) => app.run(
+        'return window.__barsmithHost.invoke("ndi_start", { id: arguments[0], name: arguments[0], width: arguments[1], height: arguments[2], fpsN: 25, fpsD: 1 });',
+        id, width, height);
+      expect(await app.run('return window.__barsmithHost.invoke("ndi_status", {});')).toBe('ok');
+      await start('small', 16, 8);
+      const small = 16 * 8 * 4;
+      expect(await app.run(sharedFrames, [['small', small, 8], ['small', small - 1, 0], ['other', small, 0]]))
+        .toEqual([null, { rejected: 'short frame' }, { rejected: 'unknown NDI sender' }]);
+      // A frame larger than the slots: a new region, then the small one again.
+      await start('large', 1920, 1080);
+      const large = 1920 * 1080 * 4;
+      expect(await app.run(sharedFrames, [['large', large, 0], ['small', small, 0]])).toEqual([null, null]);
+      // Nine at once: eight slots wait for their answers, the ninth is left to the caller.
+      const nine = await app.run<unknown[]>(sharedFrames, Array.from({ length: 9 }, () => ['small', small, 4]));
+      expect(nine).toEqual([...Array.from({ length: 8 }, () => null), 'not taken']);
+      expect(await app.run(sharedFrames, [['small', small, 0]])).toEqual([null]);
+      const digests = sends(app).map((line) => line.split(' ').slice(2).join(' '));
+      expect(digests).toEqual([
+        `16x8 25/1 64 ${fnv(small)}`,
+        `1920x1080 25/1 7680 ${fnv(large)}`,
+        ...Array.from({ length: 10 }, () => `16x8 25/1 64 ${fnv(small)}`),
+      ]);
+    } finally {
+      await app.quit();
+      removeBestEffort(dir);
+    }
+  });
+});
