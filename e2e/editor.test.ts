@@ -270,7 +270,8 @@ describe('panel memory and look', () => {
     await newProject(page);
     await page.click('details[data-panel="export"] > summary');
     await page.click('details[data-panel="colours"] > summary');
-    expect(JSON.parse((await page.evaluate(() => localStorage.getItem('barsmith-panels-v1')))!)).toEqual({ export: false, colours: true });
+    // The details element's toggle event fires after the click returns.
+    await expect.poll(async () => JSON.parse((await page.evaluate(() => localStorage.getItem('barsmith-panels-v1'))) ?? 'null')).toEqual({ export: false, colours: true });
     await page.reload();
     const open = await page.$$eval('details.panel', (ps) => Object.fromEntries((ps as HTMLDetailsElement[]).map((p) => [p.dataset.panel, p.open])));
     expect(open).toMatchObject({ export: false, colours: true, resolution: true, file: false });
