@@ -104,16 +104,18 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       let due = performance.now() + 10;
       const probe = () => { const now = performance.now(); figures.lateness.push(now - due); due = now + 10; setTimeout(probe, 10); };
       setTimeout(probe, 10);
-      // Every tick of the client's timer, timed whole.
-      const realSetInterval = window.setInterval.bind(window);
-      window.setInterval = (fn, ms) => realSetInterval(() => {
-        const t0 = performance.now();
-        fn();
-        figures.tickMs += performance.now() - t0;
-        figures.ticks += 1;
-      }, ms);
       const platform = {
         ...h.browserPlatform,
+        // Every tick of the client's frame clock, timed whole.
+        timers: {
+          setTimeout: (fn, ms) => setTimeout(() => {
+            const t0 = performance.now();
+            fn();
+            figures.tickMs += performance.now() - t0;
+            figures.ticks += 1;
+          }, ms),
+          clearTimeout: (handle) => clearTimeout(handle),
+        },
         makeFrameWorker: pagePath !== 'main' ? () => {
           const w = h.browserPlatform.makeFrameWorker();
           if (pagePath === 'worker-page') w.sendFromWorker(false);
@@ -161,7 +163,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       lines.push(`  source ${instance}: ${((settled.length - 1) / span).toFixed(1)} fps delivered, p95 interval ${percentile(intervals, 95).toFixed(1)} ms, max ${Math.max(...intervals).toFixed(1)} ms`);
     }
     const perFrame = (ms: number) => (page.frames ? ms / page.frames : 0).toFixed(1);
-    lines.push(`  skipped ${page.skipped}, through the shared frame region ${page.shared}${page.lastError ? `, last error: ${page.lastError}` : ''}`);
+    lines.push(`  timer ticks ${((1000 * page.ticks) / page.wallMs).toFixed(2)} per second; skipped ${page.skipped}, through the shared frame region ${page.shared}${page.lastError ? `, last error: ${page.lastError}` : ''}`);
     if (page.worker) {
       const w = page.worker;
       const each = (ms: number) => (w.frames ? ms / w.frames : 0).toFixed(1);

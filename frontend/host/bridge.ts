@@ -52,6 +52,19 @@ declare global {
 }
 
 let sharedFrames = 0;
+// Frames are copied here before the extension reads them. Bytes that native
+// code has read are pinned for good by the script engine: they can then never
+// be released early nor moved to another thread, and the caller's buffers
+// must stay free to do both.
+let staging = new Uint8Array(0);
+
+function staged(bytes: ArrayBuffer | ArrayBufferView): Uint8Array {
+  const source = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength) : new Uint8Array(bytes);
+  if (staging.byteLength < source.byteLength) staging = new Uint8Array(source.byteLength);
+  const view = staging.subarray(0, source.byteLength);
+  view.set(source);
+  return view;
+}
 
 /** How many frames the shared frame region has taken so far. */
 export function sharedFramesSent(): number {
@@ -89,7 +102,8 @@ export function invokeSharedFrame(bytes: ArrayBuffer | ArrayBufferView, headers:
       }
     };
   });
-  const taken = channel.sendFrame(encodeURIComponent(JSON.stringify(headers)), bytes, (ok, text) => settle(ok, text));
+  // The extension copies the staged bytes into its region before it returns.
+  const taken = channel.sendFrame(encodeURIComponent(JSON.stringify(headers)), staged(bytes), (ok, text) => settle(ok, text));
   if (!taken) return undefined;
   sharedFrames += 1;
   return answered;

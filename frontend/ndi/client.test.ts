@@ -80,7 +80,7 @@ interface Rig {
   platform: NdiPlatform;
 }
 
-function rig(options: { host?: boolean; throwOn?: number } = {}): Rig {
+function rig(options: { host?: boolean; throwOn?: number; stall?: { ms: number } } = {}): Rig {
   const host = options.host === false ? undefined : installHost();
   if (!host) vi.stubGlobal('window', {});
   const state = project();
@@ -89,7 +89,8 @@ function rig(options: { host?: boolean; throwOn?: number } = {}): Rig {
   const drawn: Rig['drawn'] = [];
   const platform: NdiPlatform = {
     inHost: () => (globalThis as { window?: { __barsmithHost?: unknown } }).window?.__barsmithHost !== undefined,
-    now: () => performance.now(),
+    // A stall moves the page's clock on without running its timers, as a busy page does.
+    now: () => performance.now() + (options.stall?.ms ?? 0),
     makeSurface: (w, h) => {
       const bytes = new Uint8ClampedArray(w * h * 4).fill(w & 255);
       return { context: {} as never, pixels: () => bytes };
@@ -249,6 +250,27 @@ describe('NDI client', () => {
       vi.advanceTimersByTime(1);
       expect(drawn.map((d) => d.t)).toEqual([0.02, 0.02, 0.02, 0.02]);
       expect(client.snapshot()).toMatchObject({ timerFps: 50 });
+    });
+
+    it('sends the latest frame due after a stall and counts the frames it left out for every sender', async () => {
+      const stall = { ms: 0 };
+      const { client, host, drawn, panel } = rig({ stall });
+      await host.answerStatus('ok');
+      vi.advanceTimersByTime(40);
+      for (const frame of host.pendingFrames.splice(0)) frame.resolve();
+      await flush();
+      stall.ms = 90;
+      drawn.length = 0;
+      vi.advanceTimersByTime(40);
+      // Frames 2 and 3 (0.08 s and 0.12 s) came due while the page was busy.
+      expect(drawn.map((d) => d.t)).toEqual([0.16, 0.16, 0.16]);
+      expect(client.snapshot().skippedFrames).toBe(2 * 3);
+      expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources. 6 frames skipped (host busy).');
+      for (const frame of host.pendingFrames.splice(0)) frame.resolve();
+      await flush();
+      drawn.length = 0;
+      vi.advanceTimersByTime(30);
+      expect(drawn.map((d) => d.t)).toEqual([0.2, 0.2, 0.2]);
     });
 
     it('wraps the source time into the project duration', async () => {

@@ -8,6 +8,7 @@ import { splitDrawable, withRefusals } from './limits';
 import { fillNdiList } from './list';
 import { wantedSources, type WantedSource } from './sources';
 import { statusText, unavailableText } from './status';
+import { startFrameClock, type ClockTimers, type FrameClock } from './frameClock';
 import { startFrameWorker } from './startFrameWorker';
 import type { WorkerFrames } from './workerFrames';
 
@@ -50,6 +51,8 @@ export interface NdiPlatform {
    * (or absent) keeps all of it on this thread with the routines above.
    */
   makeFrameWorker?: () => WorkerFrames | undefined;
+  /** The frame clock's timers (its time is `now`); the page's own when absent. */
+  timers?: ClockTimers;
 }
 
 interface ActiveSender {
@@ -70,7 +73,8 @@ interface ActiveSender {
 export interface NdiClient {
   init(record: NdiClientRecord): void;
   sync(): void;
-  sendFrames(): void;
+  /** Sends frame `frame` of the clock, or the frame of the time now when not given. */
+  sendFrames(frame?: number): void;
   updateStatus(): void;
   renderList(): void;
   /** A read-only view for the automation hook and tests. */
@@ -120,7 +124,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   let elements: NdiElements = { ndiPanel: null, ndiStatus: null, ndiList: null };
   let runtimeFound: boolean | undefined;
   const activeSenders = new Map<string, ActiveSender>();
-  let frameTimer: ReturnType<typeof setInterval> | undefined;
+  let frameTimer: FrameClock | undefined;
   let timerFps = 0;
   let timeOrigin = 0;
   let lastNdiError = '';
@@ -213,12 +217,12 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       frames.refresh(state);
     }
     if (activeSenders.size > 0 && (frameTimer === undefined || timerFps !== fps)) {
-      if (frameTimer !== undefined) clearInterval(frameTimer);
+      frameTimer?.stop();
       timeOrigin = platform.now();
       timerFps = fps;
-      frameTimer = setInterval(sendFrames, 1000 / fps);
+      frameTimer = startFrameClock(timeOrigin, 1000 / fps, platform.now, clockTick, platform.timers);
     } else if (activeSenders.size === 0 && frameTimer !== undefined) {
-      clearInterval(frameTimer);
+      frameTimer.stop();
       frameTimer = undefined;
     }
 
@@ -263,10 +267,20 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     );
   }
 
-  function sendFrames(): void {
+  function clockTick(frame: number, missed: number): void {
+    if (missed > 0) {
+      // The page was too busy to tick: every sender lost these frames.
+      skippedFrames += missed * activeSenders.size;
+      updateStatus();
+    }
+    sendFrames(frame);
+  }
+
+  /** Frame `frame` of the clock (its time is frame / fps), or the time now when not given. */
+  function sendFrames(frame?: number): void {
     if (!record) return;
     const duration = Number(record.state.duration);
-    const elapsed = (platform.now() - timeOrigin) / 1000;
+    const elapsed = frame === undefined ? (platform.now() - timeOrigin) / 1000 : frame / timerFps;
     const t = duration > 0 ? elapsed % duration : 0;
     // The worker draws from its own copy of the record: bring it up to date.
     frameWorker?.refresh(record.state);

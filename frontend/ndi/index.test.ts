@@ -17,7 +17,7 @@ it('registers seams that drive the one client: the panel shows in the host, the 
   vi.stubGlobal('window', { __barsmithHost: { invoke } });
   // No canvas here: the senders' drawing surfaces are never drawn, since the timer never ticks.
   vi.stubGlobal('OffscreenCanvas', class { getContext() { return {}; } });
-  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+  vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
   let seams: NdiSeams | undefined;
   registerNdi((next) => { seams = next; });
 
@@ -25,7 +25,7 @@ it('registers seams that drive the one client: the panel shows in the host, the 
   const panel = fakePanel();
   const record = { state, isActive: () => true, save: () => seams!.syncNdiSenders(), elements: panel as never };
   seams!.initNdiClient(record);
-  await new Promise((r) => setTimeout(r, 0));
+  await vi.advanceTimersByTimeAsync(0);
   expect(panel.ndiPanel.hidden).toBe(false);
   expect(calls.map((call) => call.command)).toEqual(['ndi_status']);
 

@@ -63,7 +63,7 @@ const wall = 'BARSMITH - WALL not sent: Output too large to send over NDI: 21474
 const big = 'BARSMITH - WALL BIG not sent: Card too large to send over NDI: 16384 × 16385 px (largest 268435456 px in all).';
 
 describe('NDI sources past the canvas limits', () => {
-  beforeEach(() => { vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'performance'] }); });
+  beforeEach(() => { vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'performance'] }); });
   afterEach(() => { vi.useRealTimers(); vi.unstubAllGlobals(); });
 
   it('refuses them with the reason on the status line and streams the rest', async () => {

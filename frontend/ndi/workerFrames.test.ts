@@ -118,12 +118,12 @@ describe('the client with a frame worker', () => {
       started.push(command);
       return Promise.resolve(command === 'ndi_status' ? 'ok' : null);
     } } });
-    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'performance'] });
     const port = fakePort();
     let made = 0;
     const platform: NdiPlatform = {
       inHost: () => true,
-      now: () => 1000,
+      now: () => performance.now(),
       makeSurface: () => { throw new Error('drawn on the main thread'); },
       drawCard: () => { throw new Error('drawn on the main thread'); },
       drawMap: () => { throw new Error('drawn on the main thread'); },
@@ -162,7 +162,7 @@ describe('the client with a frame worker', () => {
 
   it('says nothing of a frame refused after its sender was restarted', async () => {
     vi.stubGlobal('window', { __barsmithHost: { invoke: (command: string) => Promise.resolve(command === 'ndi_status' ? 'ok' : null) } });
-    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval'] });
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout', 'performance'] });
     const port = fakePort();
     const client = createNdiClient({
       inHost: () => true, now: () => 1000,

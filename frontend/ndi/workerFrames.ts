@@ -28,6 +28,21 @@ type MakeBitmap = (image: CanvasImageSource) => Promise<Bitmap>;
 
 const skippedKeys = new Set(['_bbox', 'dataURL']);
 
+/**
+ * Frees a frame's pixels now, not at the page's next collection. Left for the
+ * collector, moved-in frames pile up by the dozen, their memory goes back to
+ * the system, and every read-back in the worker then fills fresh pages: a
+ * fault per 4 KiB, 10–15 ms a 1080p frame.
+ */
+function release(pixels: Uint8ClampedArray): void {
+  const buffer = pixels.buffer as ArrayBuffer & { transfer?: (length: number) => ArrayBuffer };
+  try {
+    buffer.transfer?.(0);
+  } catch {
+    // already detached: nothing to free
+  }
+}
+
 export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (image) => createImageBitmap(image as ImageBitmapSource)): WorkerFrames {
   const waiting = new Map<number, { resolve: () => void; reject: (error: unknown) => void }>();
   let nextSeq = 1;
@@ -53,7 +68,13 @@ export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (i
       timings.readMs += message.timing.readMs;
       timings.sendMs += message.timing.sendMs;
     }
-    if (message.type === 'pixels') ndiFrame(message.id, message.pixels).then(entry.resolve, entry.reject);
+    if (message.type === 'pixels') {
+      const { pixels } = message;
+      ndiFrame(message.id, pixels).then(
+        () => { release(pixels); entry.resolve(); },
+        (error: unknown) => { release(pixels); entry.reject(error); },
+      );
+    }
     else if (message.error === undefined) entry.resolve();
     else entry.reject(message.error);
   };
