@@ -11,12 +11,20 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fakeNdiFolder, launchApp, repoRoot, type DesktopApp } from './desktopApp';
 import { ndiHarnessScript } from './ndiPage/bundle';
 
-// The page's clock stands still at a time the test sets, so that every frame
-// is drawn at a known time and can be drawn again here for comparison.
-const holdClock = `
-  window.__clock = 1000;
-  Object.defineProperty(performance, 'now', { value: () => window.__clock, configurable: true });
-`;
+// Frame k of a sender is drawn at k / fps seconds after its clock started.
+// The frames that reached the runtime must be such drawings, in rising order:
+// each is looked up among the drawings at frames 0, 1, 2, … after the last.
+function expectFrameSequence(arrived: string[], drawn: string[]): void {
+  let next = 0;
+  for (const [index, digest] of arrived.entries()) {
+    const frame = drawn.indexOf(digest, next);
+    expect(frame, `arrival ${index} is the card at a frame time after the one before`).toBeGreaterThanOrEqual(0);
+    next = frame + 1;
+  }
+}
+
+/** The status line while streaming `n` sources; frames skipped under load are allowed. */
+const streamingText = (n: number) => new RegExp(`^NDI runtime found \u2014 streaming ${n} sources?\\.( \\d+ frames? skipped \\(host busy\\)\\.)?$`);
 
 // A new project whose output 1 is 64 × 36 with one surface, in project mode.
 const newSmallProject = `
@@ -38,12 +46,14 @@ const newSmallProject = `
 `;
 
 // FNV-1a 64 of the pixels of a fresh canvas holding the card of surface 2 of
-// output 1 at each of the given times, as the fake runtime digests frames.
+// output 1 at each of the first `frames` frame times at 25 fps, as the fake
+// runtime digests frames.
 const surfaceDigests = `
-  const [times] = arguments;
+  const [frames] = arguments;
   const h = window.__ndiHarness;
   const state = window.__barsmith.state;
   const screen = state.project.outputs[0].screens[0];
+  const times = Array.from({ length: frames }, (_, k) => (k / 25) % state.duration);
   const fnv = (bytes) => {
     let hash = 14695981039346656037n;
     for (const byte of bytes) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 1099511628211n);
@@ -89,7 +99,6 @@ async function startEditor(env: Record<string, string>, dir?: string): Promise<D
   const app = await launchApp({ env, dir });
   await app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 15_000);
   await app.driver.executeScript(await ndiHarnessScript());
-  await app.driver.executeScript(holdClock);
   expect(await app.driver.executeScript(newSmallProject)).toEqual(['OUTPUT 1', 64, 36, [[2, 'S/L', expect.any(Number), expect.any(Number)]]]);
   return app;
 }
@@ -118,32 +127,26 @@ describe('live NDI from the editor with the fake runtime', () => {
     await waitFor(async () => (await ndiRows(app)).length === 2 && !(await ndiRows(app))[1]![2], 'enabled boxes');
     expect(await app.driver.executeScript('return [document.getElementById("ndiPanel").hidden, document.getElementById("ndiStatus").textContent];'))
       .toEqual([false, 'NDI runtime found \u2014 tick a source below to stream it.']);
+    const ticked = Date.now();
     await app.driver.findElement(By.css('#ndiList label.check:nth-child(2) input')).click();
     const screen = await app.driver.executeScript<{ w: number; h: number }>('return window.__barsmith.state.project.outputs[0].screens[0];');
-    await waitFor(() => sends(app).length >= 3, 'frames at time 0');
-    // Move the clock through two more times, a few frames each.
-    const times = [0, 1.25, 2.5];
-    for (const t of times.slice(1)) {
-      const before = sends(app).length;
-      await app.driver.executeScript(`window.__clock = 1000 + ${t * 1000};`);
-      await waitFor(() => sends(app).length >= before + 3, `frames at time ${t}`);
-    }
+    await waitFor(() => sends(app).length >= 20, 'frames');
     expect(await app.driver.executeScript('return document.getElementById("ndiStatus").textContent;'))
-      .toBe('NDI runtime found \u2014 streaming 1 source.');
+      .toMatch(streamingText(1));
     expect(trail(app).filter((line) => !line.startsWith('send '))).toEqual(['good', 'create 1 BARSMITH - OUTPUT 1 S/L']);
     mkdirSync(join(repoRoot, 'test-results', 'desktop'), { recursive: true });
     writeFileSync(join(repoRoot, 'test-results', 'desktop', 'ndi-panel.png'), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
 
-    const expected = await app.driver.executeScript<string[]>(surfaceDigests, times);
-    expect(new Set(expected).size, 'the card changes between the chosen times').toBe(3);
-    const seen = new Set<string>();
-    for (const line of sends(app)) {
-      const [, instance, size, rate, stride, digest] = line.split(' ');
+    const arrived = sends(app);
+    // Every frame the clock can have reached by now, and a second more.
+    const drawn = await app.driver.executeScript<string[]>(surfaceDigests, Math.ceil((Date.now() - ticked) / 40) + 25);
+    for (const line of arrived) {
+      const [, instance, size, rate, stride] = line.split(' ');
       expect([instance, size, rate, stride]).toEqual(['1', `${screen.w}x${screen.h}`, '25/1', String(screen.w * 4)]);
-      expect(expected, `frame ${line} is the card at one of the clock's times`).toContain(digest);
-      seen.add(digest!);
     }
-    expect(seen.size).toBe(3);
+    const digests = arrived.map((line) => line.split(' ')[5]!);
+    expect(new Set(digests).size, 'the card moves from frame to frame').toBeGreaterThan(10);
+    expectFrameSequence(digests, drawn);
   });
 
   it('restarts the sources of a renamed output under the new names, and every sender at a new frame rate', async () => {
@@ -183,8 +186,7 @@ describe('live NDI from the editor with the fake runtime', () => {
 // and pictures (bitmaps made from the page's images): a card with text of
 // every kind and a picture, streamed by the client as the app builds it,
 // must arrive pixel for pixel as the page draws it at the frames' times.
-const workerCardDigests = `
-  const [times] = arguments;
+const startWorkerCard = `
   const h = window.__ndiHarness;
   const picture = document.createElement('canvas');
   picture.width = 24;
@@ -208,26 +210,34 @@ const workerCardDigests = `
   const state = h.normalizeState({ fps: 25, duration: 10, project: { outputs: [
     { id: 1, name: 'W', width: 160, height: 90, screens: [{ id: 2, label: 'S', x: 0, y: 0, w: 160, h: 90, color: '#00e08a', ndi: true, card }] },
   ] } });
+  state.project.outputs[0].screens[0].card.overlays[1].img = img;
+  const client = h.createNdiClient(h.browserPlatform);
+  window.__workerClient = { client, open: true, state };
+  client.init({ state, isActive: () => window.__workerClient.open, save: () => client.sync(), elements: {} });
+  for (let i = 0; i < 100 && client.snapshot().runtimeFound === undefined; i++) await new Promise((r) => setTimeout(r, 50));
+  return client.snapshot().frameWorker;
+`;
+
+// Digests of the page's own drawing of that card at each of the first
+// `frames` frame times.
+const workerCardDigests = `
+  const [frames] = arguments;
+  const h = window.__ndiHarness;
+  const { state } = window.__workerClient;
   const screen = state.project.outputs[0].screens[0];
-  screen.card.overlays[1].img = img;
   const fnv = (bytes) => {
     let hash = 14695981039346656037n;
     for (const byte of bytes) hash = BigInt.asUintN(64, (hash ^ BigInt(byte)) * 1099511628211n);
     return hash.toString(16).padStart(16, '0');
   };
-  const expected = times.map((t) => {
-    const canvas = document.createElement('canvas');
-    canvas.width = screen.w;
-    canvas.height = screen.h;
-    const context = canvas.getContext('2d', { willReadFrequently: true });
-    h.renderCard(context, h.deriveSurfaceCard(state, screen), t, {});
+  const canvas = document.createElement('canvas');
+  canvas.width = screen.w;
+  canvas.height = screen.h;
+  const context = canvas.getContext('2d', { willReadFrequently: true });
+  return Array.from({ length: frames }, (_, k) => {
+    h.renderCard(context, h.deriveSurfaceCard(state, screen), k / 25, {});
     return fnv(context.getImageData(0, 0, screen.w, screen.h).data);
   });
-  const client = h.createNdiClient(h.browserPlatform);
-  window.__workerClient = { client, open: true };
-  client.init({ state, isActive: () => window.__workerClient.open, save: () => client.sync(), elements: {} });
-  for (let i = 0; i < 100 && client.snapshot().runtimeFound === undefined; i++) await new Promise((r) => setTimeout(r, 50));
-  return { expected, frameWorker: client.snapshot().frameWorker };
 `;
 
 describe('frames drawn by the frame worker', () => {
@@ -245,24 +255,17 @@ describe('frames drawn by the frame worker', () => {
     try {
       await app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 15_000);
       await app.driver.executeScript(await ndiHarnessScript());
-      await app.driver.executeScript(holdClock);
-      const times = [0, 1.7];
-      const { expected, frameWorker } = await app.run<{ expected: string[]; frameWorker: boolean }>(workerCardDigests, times);
-      expect(frameWorker).toBe(true);
-      expect(new Set(expected).size, 'the card changes between the chosen times').toBe(2);
-      const digests = (instance: string) => sends(app).filter((line) => line.split(' ')[1] === instance).map((line) => line.split(' ')[5]!);
-      await waitFor(() => digests('1').length >= 3, 'frames at the first time');
-      await app.driver.executeScript(`window.__clock = 1000 + ${times[1]! * 1000};`);
-      const before = digests('1').length;
-      await waitFor(() => digests('1').length >= before + 3, 'frames at the second time');
+      const started = Date.now();
+      expect(await app.run<boolean>(startWorkerCard)).toBe(true);
+      const digests = () => sends(app).filter((line) => line.split(' ')[1] === '1').map((line) => line.split(' ')[5]!);
+      await waitFor(() => digests().length >= 20, 'frames');
       expect(sends(app)[0]!.split(' ').slice(1, 5)).toEqual(['1', '160x90', '25/1', '640']);
-      const [first, second] = expected;
-      // Frames asked for before the clock moved may still arrive after it: each frame is one of the two, both are seen, the last is the second.
-      for (const digest of digests('1')) expect([first, second]).toContain(digest);
-      expect(digests('1')[0]).toBe(first);
-      expect(digests('1').at(-1)).toBe(second);
+      const arrived = digests();
+      const drawn = await app.run<string[]>(workerCardDigests, Math.ceil((Date.now() - started) / 40) + 25);
+      expect(new Set(arrived).size, 'the card moves from frame to frame').toBeGreaterThan(10);
+      expectFrameSequence(arrived, drawn);
       const shared = await app.run<number>('return window.__workerClient.client.snapshot().sharedFrames;');
-      if (extension === 'on') expect(shared).toBeGreaterThanOrEqual(digests('1').length);
+      if (extension === 'on') expect(shared).toBeGreaterThanOrEqual(arrived.length);
       else expect(shared).toBe(0);
       await app.run('window.__workerClient.open = false; window.__workerClient.client.sync();');
     } finally {

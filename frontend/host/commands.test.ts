@@ -62,14 +62,33 @@ describe('host commands', () => {
       const { invoke, sendFrame, answers } = installChannel(true);
       const first = ndiFrame('scr-1-2', pixels);
       const second = ndiFrame('out-"x"', pixels);
-      expect(sendFrame.mock.calls.map((call) => [decodeURIComponent(call[0]), call[1]])).toEqual([
-        ['{"id":"scr-1-2"}', pixels], ['{"id":"out-\\"x\\""}', pixels],
+      expect(sendFrame.mock.calls.map((call) => [decodeURIComponent(call[0]), Array.from(call[1] as Uint8Array)])).toEqual([
+        ['{"id":"scr-1-2"}', Array.from(pixels)], ['{"id":"out-\\"x\\""}', Array.from(pixels)],
       ]);
       answers[1]!(false, 'ndi_frame: unknown sender');
       answers[0]!(true, 'null');
       await expect(first).resolves.toBeUndefined();
       await expect(second).rejects.toBe('ndi_frame: unknown sender');
       expect(invoke).not.toHaveBeenCalled();
+    });
+
+    it('hands the region a copy of exactly the caller\'s bytes, never the caller\'s own buffer', () => {
+      // Bytes native code has read can never be released or moved again: the caller's must stay free.
+      const seen: { bytes: number[]; callers: boolean }[] = [];
+      const caller = new Uint8ClampedArray([9, 9, 1, 2, 3, 4, 9]).subarray(2, 6);
+      const larger = new Uint8ClampedArray([5, 6, 7, 8, 9, 10]);
+      vi.stubGlobal('window', { __barsmithHost: { invoke: installBridge(null) }, barsmith: { sendFrame: (_headers: string, bytes: ArrayBufferView) => {
+        seen.push({ bytes: Array.from(bytes as Uint8Array), callers: bytes.buffer === caller.buffer || bytes.buffer === larger.buffer });
+        return true;
+      } } });
+      void ndiFrame('out-1', caller);
+      void ndiFrame('out-1', larger);
+      void ndiFrame('out-1', caller.buffer);
+      expect(seen).toEqual([
+        { bytes: [1, 2, 3, 4], callers: false },
+        { bytes: [5, 6, 7, 8, 9, 10], callers: false },
+        { bytes: [9, 9, 1, 2, 3, 4, 9], callers: false },
+      ]);
     });
 
     it('takes the request path when every slot is busy', async () => {

@@ -95,6 +95,9 @@ describe('the page side of the frame worker', () => {
       { type: 'frame', id: 'out-1', t: 0.54, seq: 3 },
     ]);
     const pixels = new Uint8ClampedArray([1, 2, 3, 4]);
+    // Released once sent, not left for the collector.
+    const transfer = vi.fn();
+    Object.defineProperty(pixels.buffer, 'transfer', { value: transfer });
     port.reply({ type: 'sent', seq: 2, error: 'unknown NDI sender' });
     port.reply({ type: 'pixels', seq: 3, id: 'out-1', pixels });
     port.reply({ type: 'sent', seq: 1, timing: { drawMs: 2, readMs: 3, sendMs: 4 } });
@@ -102,6 +105,7 @@ describe('the page side of the frame worker', () => {
     await flush();
     expect(outcomes.sort()).toEqual(['a sent', 'b unknown NDI sender', 'c sent']);
     expect(calls).toEqual([['ndi_frame', pixels, { headers: { id: 'out-1' } }]]);
+    expect(transfer.mock.calls).toEqual([[0]]);
     expect(frames.timings).toEqual({ frames: 1, drawMs: 2, readMs: 3, sendMs: 4 });
   });
 });
