@@ -80,6 +80,8 @@ interface PageFigures {
   wallMs: number;
   worker: { frames: number; drawMs: number; readMs: number; sendMs: number } | null;
   lateness: number[];
+  skipTimes: number[];
+  firstLatency?: { at: number; ms: number }[];
 }
 
 async function runScenario(scenario: Scenario): Promise<string[]> {
@@ -120,6 +122,19 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
           const w = h.browserPlatform.makeFrameWorker();
           if (pagePath === 'worker-page') w.sendFromWorker(false);
           figures.worker = w;
+          // Tick to answer, per frame, for the first frames of the run.
+          const frame = w.frame.bind(w);
+          figures.firstLatency = [];
+          w.frame = (id, t) => {
+            const t0 = performance.now();
+            const sent = frame(id, t);
+            if (figures.firstLatency.length < 16) {
+              const entry = { at: Math.round(t0 - window.__bench.t0), ms: -1 };
+              figures.firstLatency.push(entry);
+              sent.then(() => { entry.ms = Math.round(performance.now() - t0); }, () => { entry.ms = -2; });
+            }
+            return sent;
+          };
           return w;
         } : undefined,
         drawCard: (...args) => { const t0 = performance.now(); h.renderCard(...args); figures.drawMs += performance.now() - t0; },
@@ -135,6 +150,13 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       client.init({ state, isActive: () => active.open, save: () => client.sync(), elements: {} });
       for (let i = 0; i < 100 && client.snapshot().runtimeFound === undefined; i++) await new Promise((r) => setTimeout(r, 50));
       window.__bench = { client, active, figures, t0: performance.now() };
+      // When frames were skipped: start-up or steady state.
+      figures.skipTimes = [];
+      let lastSkipped = 0;
+      setInterval(() => {
+        const skipped = client.snapshot().skippedFrames;
+        for (; lastSkipped < skipped; lastSkipped++) figures.skipTimes.push(performance.now() - window.__bench.t0);
+      }, 50);
       return client.snapshot().runtimeFound;
     `, scenario.width, scenario.height, scenario.sources, scenario.fps, pagePath);
     if (started !== true) throw new Error(`fake NDI runtime not found: ${JSON.stringify(started)}`);
@@ -163,6 +185,9 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       lines.push(`  source ${instance}: ${((settled.length - 1) / span).toFixed(1)} fps delivered, p95 interval ${percentile(intervals, 95).toFixed(1)} ms, max ${Math.max(...intervals).toFixed(1)} ms`);
     }
     const perFrame = (ms: number) => (page.frames ? ms / page.frames : 0).toFixed(1);
+    const early = page.skipTimes.filter((ms) => ms < 2000).length;
+    lines.push(`  skipped in the first 2 s ${early}, later ${page.skipTimes.length - early}${page.skipTimes.length - early > 0 ? ` (at ${page.skipTimes.filter((ms) => ms >= 2000).slice(0, 8).map((ms) => (ms / 1000).toFixed(1)).join(', ')} s)` : ''}`);
+    if (page.firstLatency) lines.push(`  first frames, tick to answer (ms after start: ms): ${page.firstLatency.map((e) => `${e.at}:${e.ms}`).join(' ')}`);
     lines.push(`  timer ticks ${((1000 * page.ticks) / page.wallMs).toFixed(2)} per second; skipped ${page.skipped}, through the shared frame region ${page.shared}${page.lastError ? `, last error: ${page.lastError}` : ''}`);
     if (page.worker) {
       const w = page.worker;

@@ -304,8 +304,15 @@ describe('NDI client', () => {
       const { client, host, panel } = rig();
       await host.answerStatus('ok');
       expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources.');
-      vi.advanceTimersByTime(40 * 3);
+      // Until its first frame is answered a source has not begun: the ticks
+      // that find its window full leave out nothing of it.
+      vi.advanceTimersByTime(40 * (maxFramesInFlight + 1));
       expect(frameIds(host)).toHaveLength(3 * maxFramesInFlight);
+      expect(client.snapshot().skippedFrames).toBe(0);
+      for (const frame of host.pendingFrames.splice(0, 3)) frame.resolve();
+      await flush();
+      vi.advanceTimersByTime(40 * 2);
+      expect(frameIds(host)).toHaveLength(3 * (maxFramesInFlight + 1));
       expect(client.snapshot().skippedFrames).toBe(3);
       expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources. 3 frames skipped (host busy).');
 
@@ -316,7 +323,7 @@ describe('NDI client', () => {
       vi.advanceTimersByTime(40);
       expect(frameIds(host).slice(sent.length)).toEqual(['scr-1-2']);
       expect(client.snapshot().skippedFrames).toBe(5);
-      expect(client.snapshot().senders.map((s) => s.inFlight)).toEqual([2, 2, 2]);
+      expect(client.snapshot().senders.map((s) => s.inFlight)).toEqual([maxFramesInFlight, maxFramesInFlight, maxFramesInFlight]);
     });
 
     it('frees the window when a frame is refused, too', async () => {

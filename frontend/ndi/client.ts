@@ -12,8 +12,13 @@ import { startFrameClock, type ClockTimers, type FrameClock } from './frameClock
 import { startFrameWorker } from './startFrameWorker';
 import type { WorkerFrames } from './workerFrames';
 
-/** Frames a sender may have on their way to the host before a tick skips it. */
-export const maxFramesInFlight = 2;
+/**
+ * Frames a sender may have on their way to the host before a tick skips it.
+ * A frame normally takes 10-20 ms from tick to answer; now and then the
+ * read-back alone takes 30-45 ms on a busy machine, and a window of three
+ * rides that out at 50 fps where one of two dropped a frame.
+ */
+export const maxFramesInFlight = 3;
 
 /** What the editor hands the client at start-up. */
 export interface NdiClientRecord {
@@ -68,6 +73,8 @@ interface ActiveSender {
   draw: (context: Canvas2D, t: number) => void;
   /** Frames sent whose reply has not come yet. */
   inFlight: number;
+  /** Its first frame has been answered. */
+  streaming: boolean;
 }
 
 export interface NdiClient {
@@ -206,7 +213,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       // Map.set on an existing key keeps that key's place in the order.
       activeSenders.set(source.id, {
         id: source.id, name: source.name, w: source.w, h: source.h, fps,
-        outputId: source.output.id, screenId: source.screen ? source.screen.id : null, draw, inFlight: 0,
+        outputId: source.output.id, screenId: source.screen ? source.screen.id : null, draw, inFlight: 0, streaming: false,
         surface: frames ? undefined : platform.makeSurface(source.w, source.h),
       });
       ndiStart({ id: source.id, name: source.name, width: source.w, height: source.h, fpsN: fps, fpsD: 1 }).catch(() => {});
@@ -233,7 +240,11 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   function sendOne(sender: ActiveSender, t: number): void {
     if (sender.inFlight >= maxFramesInFlight) {
       // The host has not taken the last frames yet: queueing more would only
-      // grow memory and delay; leave this one out and say so.
+      // grow memory and delay; leave this one out and say so. A sender's
+      // first frame pays for the first drawing at its size and for setting
+      // up its way to the host (a few hundred ms): until it is answered the
+      // source has not begun, and nothing is missing from it.
+      if (!sender.streaming) return;
       skippedFrames += 1;
       updateStatus();
       return;
@@ -256,9 +267,13 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     }
     sender.inFlight += 1;
     sent.then(
-      () => { sender.inFlight -= 1; },
+      () => {
+        sender.inFlight -= 1;
+        sender.streaming = true;
+      },
       (error: unknown) => {
         sender.inFlight -= 1;
+        sender.streaming = true;
         // Frames leave the worker and commands the page, so a frame may reach
         // the host after its sender was stopped or restarted: its refusal
         // says nothing about the senders running now.
@@ -269,8 +284,8 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
 
   function clockTick(frame: number, missed: number): void {
     if (missed > 0) {
-      // The page was too busy to tick: every sender lost these frames.
-      skippedFrames += missed * activeSenders.size;
+      // The page was too busy to tick: every source under way lost these frames.
+      skippedFrames += missed * [...activeSenders.values()].filter((sender) => sender.streaming).length;
       updateStatus();
     }
     sendFrames(frame);
