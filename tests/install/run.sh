@@ -2,7 +2,8 @@
 # Installing Barsmith as a desktop application: `make install` into a staging
 # DESTDIR (file list, the desktop entry and metainfo through their validators,
 # the icons, the installed program), the window's class against the desktop
-# entry, `make uninstall`, and the Debian package from `make package` (installed
+# entry, the web process extension the installed program loads, `make
+# uninstall`, and the Debian package from `make package` (installed
 # and removed with apt-get when run as root).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
@@ -123,6 +124,9 @@ step "the window's class is the application id (the shell matches it to the desk
 XDG_DATA_HOME="$work/xdg-data" XDG_CACHE_HOME="$work/xdg-cache" \
   bash scripts/with-xvfb.sh bash tests/install/window_class.sh "$root/usr/local/bin/barsmith" "$app_id"
 
+step "the installed program loads its web process extension from below its prefix"
+bash scripts/with-xvfb.sh npx tsx tests/install/web_extension.ts "$root/usr/local/bin/barsmith" || fail "web extension of the installed program"
+
 step "make uninstall removes exactly what was installed"
 neighbour="$share/applications/other.desktop"
 echo "[Desktop Entry]" >"$neighbour"
@@ -183,6 +187,7 @@ for path in /usr/bin/barsmith "/usr/share/applications/$app_id.desktop" "/usr/sh
   grep -qx -- "$path" <<<"$listed" || fail "dpkg -L barsmith lacks $path"
 done
 desktop-file-validate "/usr/share/applications/$app_id.desktop" || fail "desktop-file-validate of the packaged entry"
+bash scripts/with-xvfb.sh npx tsx tests/install/web_extension.ts /usr/bin/barsmith || fail "web extension of the packaged program"
 remove_package
 [[ "$(dpkg-query -W -f='${Status}' barsmith 2>/dev/null || true)" != "install ok installed" ]] || fail "barsmith still installed"
 [[ ! -e /usr/bin/barsmith && ! -e "/usr/share/applications/$app_id.desktop" ]] || fail "files left after apt-get remove"
