@@ -12,6 +12,8 @@
 //                             worker, as the app does) or "main" (drawn on
 //                             the page's main thread) or "worker-page" (drawn
 //                             in the worker, sent by the page)
+// BARSMITH_NDI_BENCH_PREVIEW=1 a playing preview beside the stream (a
+//                             1920 × 1080 card drawn every display frame)
 // BARSMITH_BINARY             the host to run (default build/barsmith)
 // BARSMITH_WEB_EXTENSION=off  frames as requests, without the shared region
 //
@@ -42,6 +44,7 @@ const scenarios: Scenario[] = [
 const seconds = Number(process.env.BARSMITH_NDI_BENCH_SECONDS ?? 30);
 const only = process.env.BARSMITH_NDI_BENCH_ONLY ?? '';
 const pagePath = ['main', 'worker-page'].includes(process.env.BARSMITH_NDI_BENCH_PAGE ?? '') ? process.env.BARSMITH_NDI_BENCH_PAGE! : 'worker';
+const preview = process.env.BARSMITH_NDI_BENCH_PREVIEW === '1';
 const binary = process.env.BARSMITH_BINARY ?? join(repoRoot, 'build', 'barsmith');
 
 /** Resident memory in MB of the app's host and web process, found by the private temp folder they inherit. */
@@ -81,6 +84,7 @@ interface PageFigures {
   worker: { frames: number; drawMs: number; readMs: number; sendMs: number } | null;
   lateness: number[];
   skipTimes: number[];
+  lateRuns: number;
   firstLatency?: { at: number; ms: number }[];
 }
 
@@ -95,13 +99,31 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
     await app.driver.executeScript(await ndiHarnessScript());
     const before = residentMemory(app);
     const started = await app.run<unknown>(`
-      const [width, height, sources, fps, pagePath] = arguments;
+      const [width, height, sources, fps, pagePath, preview] = arguments;
       const h = window.__ndiHarness;
       const screens = Array.from({ length: sources }, (_, i) => ({
         id: i + 2, label: 'S' + (i + 1), x: 0, y: 0, w: width, h: height, color: '#00e08a', ndi: true, card: {},
       }));
       const state = h.normalizeState({ fps, duration: 10, project: { outputs: [{ id: 1, name: 'BENCH', width, height, screens }] } });
-      const figures = { ticks: 0, tickMs: 0, drawMs: 0, readMs: 0, frames: 0, worker: null, lateness: [] };
+      const figures = { ticks: 0, tickMs: 0, drawMs: 0, readMs: 0, frames: 0, worker: null, lateness: [], lateRuns: 0 };
+      if (preview) {
+        // The editor's preview playing beside the stream: a 1920 × 1080 card
+        // drawn on the page every display frame.
+        const canvas = document.createElement('canvas');
+        canvas.width = 1920;
+        canvas.height = 1080;
+        canvas.style.cssText = 'position:fixed;left:0;top:0;width:960px;height:540px;z-index:9';
+        document.body.append(canvas);
+        const context = canvas.getContext('2d');
+        const card = h.normalizeState({ project: { outputs: [{ id: 1, name: 'P', width: 1920, height: 1080, screens: [{ id: 2, label: 'P', x: 0, y: 0, w: 1920, h: 1080, color: '#00e08a', card: {} }] }] } });
+        const screen = card.project.outputs[0].screens[0];
+        const t0 = performance.now();
+        const drawPreview = () => {
+          h.renderCard(context, h.deriveSurfaceCard(card, screen), ((performance.now() - t0) / 1000) % 10, {});
+          requestAnimationFrame(drawPreview);
+        };
+        requestAnimationFrame(drawPreview);
+      }
       // How late a 10 ms timer fires: the wait an input event would see.
       let due = performance.now() + 10;
       const probe = () => { const now = performance.now(); figures.lateness.push(now - due); due = now + 10; setTimeout(probe, 10); };
@@ -110,12 +132,14 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
         ...h.browserPlatform,
         // Every tick of the client's frame clock, timed whole.
         timers: {
-          setTimeout: (fn, ms) => setTimeout(() => {
+          setTimeout: (fn, ms) => { const due = performance.now() + ms; return setTimeout(() => {
             const t0 = performance.now();
+            // A run a whole period late: the clock leaves frames out.
+            if (t0 - due >= 1000 / fps) figures.lateRuns += 1;
             fn();
             figures.tickMs += performance.now() - t0;
             figures.ticks += 1;
-          }, ms),
+          }, ms); },
           clearTimeout: (handle) => clearTimeout(handle),
         },
         makeFrameWorker: pagePath !== 'main' ? () => {
@@ -158,7 +182,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
         for (; lastSkipped < skipped; lastSkipped++) figures.skipTimes.push(performance.now() - window.__bench.t0);
       }, 50);
       return client.snapshot().runtimeFound;
-    `, scenario.width, scenario.height, scenario.sources, scenario.fps, pagePath);
+    `, scenario.width, scenario.height, scenario.sources, scenario.fps, pagePath, preview);
     if (started !== true) throw new Error(`fake NDI runtime not found: ${JSON.stringify(started)}`);
     await new Promise((r) => setTimeout(r, seconds * 1000));
     const page = await app.run<PageFigures>(`
@@ -188,7 +212,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
     const early = page.skipTimes.filter((ms) => ms < 2000).length;
     lines.push(`  skipped in the first 2 s ${early}, later ${page.skipTimes.length - early}${page.skipTimes.length - early > 0 ? ` (at ${page.skipTimes.filter((ms) => ms >= 2000).slice(0, 8).map((ms) => (ms / 1000).toFixed(1)).join(', ')} s)` : ''}`);
     if (page.firstLatency) lines.push(`  first frames, tick to answer (ms after start: ms): ${page.firstLatency.map((e) => `${e.at}:${e.ms}`).join(' ')}`);
-    lines.push(`  timer ticks ${((1000 * page.ticks) / page.wallMs).toFixed(2)} per second; skipped ${page.skipped}, through the shared frame region ${page.shared}${page.lastError ? `, last error: ${page.lastError}` : ''}`);
+    lines.push(`  timer ticks ${((1000 * page.ticks) / page.wallMs).toFixed(2)} per second, ${page.lateRuns} a period or more late; skipped ${page.skipped}, through the shared frame region ${page.shared}${page.lastError ? `, last error: ${page.lastError}` : ''}`);
     if (page.worker) {
       const w = page.worker;
       const each = (ms: number) => (w.frames ? ms / w.frames : 0).toFixed(1);
@@ -206,7 +230,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
   }
 }
 
-console.log(`NDI streaming in the real host (${binary.replace(`${repoRoot}/`, '')}), frames drawn on the page's ${pagePath === 'main' ? 'main thread' : 'frame worker'}${pagePath === 'worker-page' ? ', sent by the page' : ''}, ${seconds} s per scenario`);
+console.log(`NDI streaming in the real host (${binary.replace(`${repoRoot}/`, '')}), frames drawn on the page's ${pagePath === 'main' ? 'main thread' : 'frame worker'}${pagePath === 'worker-page' ? ', sent by the page' : ''}${preview ? ', preview playing' : ''}, ${seconds} s per scenario`);
 for (const scenario of scenarios) {
   if (only && !scenario.label.includes(only)) continue;
   console.log(scenario.label);
