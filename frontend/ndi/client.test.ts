@@ -304,14 +304,14 @@ describe('NDI client', () => {
       const { client, host, panel } = rig();
       await host.answerStatus('ok');
       expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources.');
-      // Until its first frame is answered a source has not begun: the ticks
-      // that find its window full leave out nothing of it.
-      vi.advanceTimersByTime(40 * (maxFramesInFlight + 1));
-      expect(frameIds(host)).toHaveLength(3 * maxFramesInFlight);
+      // Until its first frame is answered a source has not begun: no frame
+      // queues behind that first one, and nothing of it is left out.
+      vi.advanceTimersByTime(40 * 3);
+      expect(frameIds(host)).toEqual(['out-1', 'scr-1-2', 'scr-4-5']);
       expect(client.snapshot().skippedFrames).toBe(0);
-      for (const frame of host.pendingFrames.splice(0, 3)) frame.resolve();
+      for (const frame of host.pendingFrames.splice(0)) frame.resolve();
       await flush();
-      vi.advanceTimersByTime(40 * 2);
+      vi.advanceTimersByTime(40 * (maxFramesInFlight + 1));
       expect(frameIds(host)).toHaveLength(3 * (maxFramesInFlight + 1));
       expect(client.snapshot().skippedFrames).toBe(3);
       expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources. 3 frames skipped (host busy).');

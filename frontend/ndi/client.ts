@@ -238,13 +238,14 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   }
 
   function sendOne(sender: ActiveSender, t: number): void {
+    // A sender's first frame pays for the first drawing at its size and for
+    // setting up its way to the host (up to a second for 3840 × 2160): until
+    // it is answered the source has not begun, nothing is missing from it,
+    // and no more frames queue up behind it to arrive stale.
+    if (!sender.streaming && sender.inFlight > 0) return;
     if (sender.inFlight >= maxFramesInFlight) {
       // The host has not taken the last frames yet: queueing more would only
-      // grow memory and delay; leave this one out and say so. A sender's
-      // first frame pays for the first drawing at its size and for setting
-      // up its way to the host (a few hundred ms): until it is answered the
-      // source has not begun, and nothing is missing from it.
-      if (!sender.streaming) return;
+      // grow memory and delay; leave this one out and say so.
       skippedFrames += 1;
       updateStatus();
       return;

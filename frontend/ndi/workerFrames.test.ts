@@ -144,27 +144,25 @@ describe('the client with a frame worker', () => {
     ] }]);
     expect(records(port)).toHaveLength(1);
 
-    for (let tick = 0; tick < maxFramesInFlight + 1; tick++) vi.advanceTimersByTime(40);
+    for (let tick = 0; tick < 3; tick++) vi.advanceTimersByTime(40);
     const asked = () => port.posted.filter((m): m is Extract<ToWorker, { type: 'frame' }> => m.type === 'frame');
-    const bound = maxFramesInFlight;
-    expect(asked().map((m) => m.id)).toEqual(Array.from({ length: bound }, () => ['out-1', 'scr-1-2']).flat());
-    // Neither source has begun: nothing of them was left out yet.
+    // Neither source has begun: one frame each, and nothing left out yet.
+    expect(asked().map((m) => m.id)).toEqual(['out-1', 'scr-1-2']);
     expect(client.snapshot().skippedFrames).toBe(0);
-    expect(client.snapshot().senders.map((s) => s.inFlight)).toEqual([bound, bound]);
 
     port.reply({ type: 'sent', seq: asked()[0]!.seq });
     port.reply({ type: 'sent', seq: asked()[1]!.seq, error: 'short frame' });
     await flush();
-    expect(client.snapshot().senders.map((s) => s.inFlight)).toEqual([bound - 1, bound - 1]);
+    expect(client.snapshot().senders.map((s) => s.inFlight)).toEqual([0, 0]);
     expect(client.snapshot().lastNdiError).toBe('short frame');
 
     // A change to the record between saves reaches the worker with the next tick.
     state.project.outputs[0]!.screens[0]!.card.pattern = 'smpte';
     vi.advanceTimersByTime(40);
     expect(records(port)).toHaveLength(2);
-    expect(asked()).toHaveLength(2 * bound + 2);
-    vi.advanceTimersByTime(40);
-    expect(asked()).toHaveLength(2 * bound + 2);
+    for (let tick = 1; tick < maxFramesInFlight + 1; tick++) vi.advanceTimersByTime(40);
+    expect(asked()).toHaveLength(2 + 2 * maxFramesInFlight);
+    expect(client.snapshot().senders.map((s) => s.inFlight)).toEqual([maxFramesInFlight, maxFramesInFlight]);
     expect(client.snapshot().skippedFrames).toBe(2);
     expect(made).toBe(1);
     expect(started.filter((c) => c === 'ndi_frame')).toEqual([]);

@@ -45,9 +45,7 @@ std::expected<void, std::string> SharedFrames::attach(int fd, std::uint32_t gene
     auto size = slot_size * slots;
     if (fstat(fd, &info) != 0 || info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) < size)
         return std::unexpected(std::string("the frame region is smaller than its layout"));
-    // Mapped in whole now rather than a page fault at a time during the
-    // first frames, which would make them late.
-    void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED | MAP_POPULATE, fd, 0);
+    void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED)
         return std::unexpected(std::string("cannot map the frame region"));
     m_data = data;

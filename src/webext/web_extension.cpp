@@ -89,9 +89,7 @@ std::shared_ptr<Region> make_region(Channel& channel, std::size_t frame_size)
     // The UI process reads under its own mapping: the size must never shrink.
     if (fcntl(region->fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0)
         return nullptr;
-    // Backed in whole now: the first copy into each slot would otherwise
-    // fault in its pages one by one and come late.
-    void* data = mmap(nullptr, region->slot_size * slot_count, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, region->fd, 0);
+    void* data = mmap(nullptr, region->slot_size * slot_count, PROT_READ | PROT_WRITE, MAP_SHARED, region->fd, 0);
     if (data == MAP_FAILED)
         return nullptr;
     region->data = static_cast<std::byte*>(data);
