@@ -2,7 +2,7 @@
 // record and of the senders current, and turns each frame request into a
 // promise that settles when the host has the frame (or refused it).
 import { ndiFrame } from '../host';
-import type { State } from '../project';
+import { drawingKey, type State } from '../project';
 import type { FromWorker, ToWorker, WorkerSender } from './workerMessages';
 
 /** The worker as the page uses it; tests hand in a fake. */
@@ -88,13 +88,6 @@ export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (i
     return id;
   }
 
-  function keyOf(state: State): string {
-    return JSON.stringify(state, (key, value: unknown) => {
-      if (skippedKeys.has(key)) return undefined;
-      if (key === 'img') return value && typeof value === 'object' ? pictureId(value) : undefined;
-      return value;
-    });
-  }
 
   /** A structured-cloneable copy, pictures replaced by their bitmaps; undefined while one is still decoding. */
   function cloneForWorker(value: unknown, missing: object[]): unknown {
@@ -144,7 +137,7 @@ export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (i
 
   function refresh(state: State, force = false): void {
     latest = state;
-    const key = keyOf(state);
+    const key = drawingKey(state, pictureId);
     if (key === postedKey && !force) return;
     post(state, key);
   }

@@ -10,6 +10,20 @@ export function stripTransient(key: string, value: unknown): unknown {
   return transientKeys.has(key) ? undefined : value;
 }
 
+/**
+ * A text that changes whenever a drawing of `record` could change: the record
+ * as JSON without the hit boxes (rewritten by every drawing) and without the
+ * pictures' data text (large, and drawn only once decoded); a decoded picture
+ * (`img`) stands as `pictureKey(img)`, left out when that is undefined.
+ */
+export function drawingKey(record: unknown, pictureKey: (img: object) => unknown): string {
+  return JSON.stringify(record, (key, value: unknown) => {
+    if (key === '_bbox' || key === 'dataURL') return undefined;
+    if (key === 'img') return value && typeof value === 'object' ? pictureKey(value) : undefined;
+    return value;
+  });
+}
+
 /** A deep copy made by serialising through `stripTransient`. */
 export function cloneRecord<T>(record: T): T {
   return JSON.parse(JSON.stringify(record, stripTransient)) as T;

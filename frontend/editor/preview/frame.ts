@@ -1,7 +1,7 @@
 // One preview drawing: the canvas size for the mode, the picture with its
 // selection marks and hit boxes, and the dashed box of an element drag.
 import { renderCard, type Hitbox, type Canvas2D } from '../../render';
-import { drawOutputMap, drawProjectCanvas, num, projectCanvasSize } from '../../project';
+import { drawingKey, drawOutputMap, drawProjectCanvas, num, projectCanvasSize } from '../../project';
 import type { PreviewEditor, PreviewHitbox } from './types';
 
 /** The raster size of what the current mode shows. */
@@ -58,15 +58,6 @@ export function strokeDraggedElement(s: Canvas2D, editor: PreviewEditor, key: st
   s.setLineDash([]);
 }
 
-// Transient and bulky fields left out of the change check: `_bbox` is
-// rewritten by every drawing, a picture's data text is large and only its
-// decoding (the `img` field appearing) changes the picture.
-function sceneReplacer(key: string, value: unknown): unknown {
-  if (key === '_bbox' || key === 'dataURL') return undefined;
-  if (key === 'img') return value ? 1 : undefined;
-  return value;
-}
-
 /**
  * A text that changes whenever the picture a paused preview shows could
  * change: the whole record (without pictures' data), the mode, what is open
@@ -77,6 +68,7 @@ export function sceneKey(editor: PreviewEditor, extra: string): string {
   return [
     editor.currentMode(), editor.activeOutput()?.id ?? '', vars.playhead,
     vars.selectedOverlayId ?? '', vars.selectedScreenId ?? '', vars.selectedOutputId ?? '', extra,
-    JSON.stringify(editor.state, sceneReplacer),
+    // A picture counts as changed once it is decoded.
+    drawingKey(editor.state, () => 1),
   ].join('|');
 }
