@@ -252,25 +252,37 @@ describe('NDI client', () => {
       expect(client.snapshot()).toMatchObject({ timerFps: 50 });
     });
 
-    it('sends the latest frame due after a stall and counts the frames it left out for every sender', async () => {
+    it('after a stall sends the frames that came due, late, as many as a window holds, and counts the older ones lost', async () => {
       const stall = { ms: 0 };
       const { client, host, drawn, panel } = rig({ stall });
       await host.answerStatus('ok');
       vi.advanceTimersByTime(40);
       for (const frame of host.pendingFrames.splice(0)) frame.resolve();
       await flush();
+      // Frames 2 and 3 came due while the page was busy: they go out with 4.
       stall.ms = 90;
       drawn.length = 0;
       vi.advanceTimersByTime(40);
-      // Frames 2 and 3 (0.08 s and 0.12 s) came due while the page was busy.
-      expect(drawn.map((d) => d.t)).toEqual([0.16, 0.16, 0.16]);
-      expect(client.snapshot().skippedFrames).toBe(2 * 3);
-      expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources. 6 frames skipped (host busy).');
+      expect(drawn.map((d) => d.t)).toEqual([0.08, 0.08, 0.08, 0.12, 0.12, 0.12, 0.16, 0.16, 0.16]);
+      expect(client.snapshot().skippedFrames).toBe(0);
       for (const frame of host.pendingFrames.splice(0)) frame.resolve();
       await flush();
       drawn.length = 0;
       vi.advanceTimersByTime(30);
       expect(drawn.map((d) => d.t)).toEqual([0.2, 0.2, 0.2]);
+      for (const frame of host.pendingFrames.splice(0)) frame.resolve();
+      await flush();
+
+      // Eight frames (6 to 13) came due while busy, with frame 14: the newest
+      // frames a window holds go, the rest are lost.
+      stall.ms += 320;
+      drawn.length = 0;
+      vi.advanceTimersByTime(40);
+      const sentTimes = [...new Set(drawn.map((d) => d.t))];
+      expect(sentTimes).toEqual(Array.from({ length: maxFramesInFlight }, (_, i) => (15 - maxFramesInFlight + i) / 25));
+      const lost = 8 - (maxFramesInFlight - 1);
+      expect(client.snapshot().skippedFrames).toBe(lost * 3);
+      expect(panel.ndiStatus.textContent).toBe(`NDI runtime found \u2014 streaming 3 sources. ${lost * 3} frames skipped (host busy).`);
     });
 
     it('wraps the source time into the project duration', async () => {

@@ -284,12 +284,16 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   }
 
   function clockTick(frame: number, missed: number): void {
-    if (missed > 0) {
-      // The page was too busy to tick: every source under way lost these frames.
-      skippedFrames += missed * [...activeSenders.values()].filter((sender) => sender.streaming).length;
+    // The page was too busy to tick for `missed` frames. The frames go out
+    // anyway, late, as many as a window holds (the newest); only the older
+    // ones are lost, for every source under way.
+    const late = Math.min(missed, maxFramesInFlight - 1);
+    const lost = missed - late;
+    if (lost > 0) {
+      skippedFrames += lost * [...activeSenders.values()].filter((sender) => sender.streaming).length;
       updateStatus();
     }
-    sendFrames(frame);
+    for (let each = frame - late; each <= frame; each++) sendFrames(each);
   }
 
   /** Frame `frame` of the clock (its time is frame / fps), or the time now when not given. */
