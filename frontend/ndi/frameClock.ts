@@ -20,8 +20,9 @@ const browserTimers: ClockTimers = {
 
 /**
  * Calls `tick(frame, missed)` for frames 1, 2, … from `origin`, one per
- * `period`, both in ms of `now`. A run that comes a whole period or more late sends the latest
- * frame due and leaves out the ones before it: `missed` says how many.
+ * `period`, both in ms of `now`. A run that comes a whole period or more late
+ * is for the latest frame due; `missed` says how many frames before it came
+ * due without a run of their own.
  */
 export function startFrameClock(
   origin: number,
