@@ -285,6 +285,28 @@ describe('NDI client', () => {
       expect(panel.ndiStatus.textContent).toBe(`NDI runtime found \u2014 streaming 3 sources. ${lost * 3} frames skipped (host busy).`);
     });
 
+    it('gives a source with frames still in flight only the newest late frames its window holds', async () => {
+      const stall = { ms: 0 };
+      const { client, host, drawn } = rig({ stall });
+      await host.answerStatus('ok');
+      vi.advanceTimersByTime(40);
+      for (const frame of host.pendingFrames.splice(0)) frame.resolve();
+      await flush();
+      vi.advanceTimersByTime(40);
+      // The output's frame 2 stays on its way; the surfaces' are taken.
+      for (const frame of host.pendingFrames.splice(1)) frame.resolve();
+      await flush();
+      stall.ms = 90;
+      drawn.length = 0;
+      vi.advanceTimersByTime(40);
+      // Frames 3 and 4 came due while busy, with 5: the output's window of
+      // three has room for two, the newest.
+      const times = (width: number) => drawn.filter((d) => d.width === width).map((d) => d.t);
+      expect(times(1920)).toEqual([4 / 25, 5 / 25]);
+      expect(times(960)).toEqual([3 / 25, 4 / 25, 5 / 25]);
+      expect(client.snapshot().skippedFrames).toBe(1);
+    });
+
     it('wraps the source time into the project duration', async () => {
       const { host, state, drawn } = rig();
       state.duration = 1;
