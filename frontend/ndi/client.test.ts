@@ -292,19 +292,22 @@ describe('NDI client', () => {
       vi.advanceTimersByTime(40);
       for (const frame of host.pendingFrames.splice(0)) frame.resolve();
       await flush();
-      vi.advanceTimersByTime(40);
-      // The output's frame 2 stays on its way; the surfaces' are taken.
-      for (const frame of host.pendingFrames.splice(1)) frame.resolve();
-      await flush();
+      // Frames 2 to maxFramesInFlight: the output's stay on their way, the surfaces' are taken.
+      for (let tick = 2; tick <= maxFramesInFlight; tick++) {
+        vi.advanceTimersByTime(40);
+        for (const frame of host.pendingFrames.splice(-2)) frame.resolve();
+        await flush();
+      }
+      expect(client.snapshot().senders.map((s) => s.inFlight)).toEqual([maxFramesInFlight - 1, 0, 0]);
       stall.ms = 90;
       drawn.length = 0;
       vi.advanceTimersByTime(40);
-      // Frames 3 and 4 came due while busy, with 5: the output's window of
-      // three has room for two, the newest.
+      // Two frames came due while busy, with a third: the output has room for the newest only.
+      const last = maxFramesInFlight + 3;
       const times = (width: number) => drawn.filter((d) => d.width === width).map((d) => d.t);
-      expect(times(1920)).toEqual([4 / 25, 5 / 25]);
-      expect(times(960)).toEqual([3 / 25, 4 / 25, 5 / 25]);
-      expect(client.snapshot().skippedFrames).toBe(1);
+      expect(times(1920)).toEqual([last / 25]);
+      expect(times(960)).toEqual([(last - 2) / 25, (last - 1) / 25, last / 25]);
+      expect(client.snapshot().skippedFrames).toBe(2);
     });
 
     it('wraps the source time into the project duration', async () => {

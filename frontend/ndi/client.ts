@@ -14,11 +14,13 @@ import type { WorkerFrames } from './workerFrames';
 
 /**
  * Frames a sender may have on their way to the host before a tick skips it.
- * A frame normally takes 10-20 ms from tick to answer; now and then the
- * read-back alone takes 30-45 ms on a busy machine, and a window of three
- * rides that out at 50 fps where one of two dropped a frame.
+ * A frame normally takes 7-20 ms from tick to answer; now and then it takes
+ * 40-70 ms on a busy machine (a slow read-back, the page's main thread held
+ * up), and at 50 fps a window of four rides that out where windows of two
+ * and three still dropped frames. Two 1080p senders then fill the eight
+ * slots of the host's frame region at most.
  */
-export const maxFramesInFlight = 3;
+export const maxFramesInFlight = 4;
 
 /** What the editor hands the client at start-up. */
 export interface NdiClientRecord {
