@@ -134,6 +134,25 @@ async function exportFigures(): Promise<void> {
   }
 }
 
+/**
+ * Runs `work` while sampling the web process's resident memory every 100 ms;
+ * its figures: before / peak sampled / the kernel's high-water mark.
+ */
+async function sampleMemory<T>(pid: number, work: () => Promise<T>): Promise<{ result: T; figures: string }> {
+  const before = memory(pid);
+  let sampled = before.rss;
+  const timer = setInterval(() => {
+    try { sampled = Math.max(sampled, memory(pid).rss); } catch { /* gone */ }
+  }, 100);
+  try {
+    const result = await work();
+    const after = memory(pid);
+    return { result, figures: `${before.rss.toFixed(0)} / ${sampled.toFixed(0)} / ${after.peak.toFixed(0)} MB (+${(after.peak - before.rss).toFixed(0)} MB) (${load()})` };
+  } finally {
+    clearInterval(timer);
+  }
+}
+
 /** Peak resident memory of the web process while one long clip is exported, sampled every 100 ms and from the kernel's high-water mark. */
 async function memoryFigures(): Promise<void> {
   const clipS = Number(process.env.CLIP_S ?? 60);
@@ -143,22 +162,11 @@ async function memoryFigures(): Promise<void> {
     await settle(app, `Object.assign(b.state, { width: ${w}, height: ${h}, fps: 25, duration: ${clipS}, syncFlash: true });`);
     const pid = webProcess(app);
     if (!pid) throw new Error('no web process found for this app');
-    const before = memory(pid);
-    let sampled = before.rss;
-    const timer = setInterval(() => {
-      try { sampled = Math.max(sampled, memory(pid).rss); } catch { /* gone */ }
-    }, 100);
     const target = join(app.dir, 'long.mp4');
-    let result;
-    try {
-      result = await timedClick(app, 'exportMp4', target);
-    } finally {
-      clearInterval(timer);
-    }
-    const after = memory(pid);
+    const { result, figures } = await sampleMemory(pid, () => timedClick(app, 'exportMp4', target));
     const bytes = statSync(target, { throwIfNoEntry: false })?.size ?? 0;
     row(`Host MP4 ${clipS} s ${w}×${h} 25 fps card with beep`, `click→file ${(result.fileMs / 1000).toFixed(1)} s, ${(bytes / 1e6).toFixed(1)} MB — ${result.status}`);
-    row('  web process resident before / peak sampled / high-water', `${before.rss.toFixed(0)} / ${sampled.toFixed(0)} / ${after.peak.toFixed(0)} MB (+${(after.peak - before.rss).toFixed(0)} MB) (${load()})`);
+    row('  web process resident before / peak sampled / high-water', figures);
   } finally {
     await app.quit();
   }
@@ -183,15 +191,8 @@ async function noiseMemoryFigures(): Promise<void> {
     await app.driver.manage().setTimeouts({ script: 3_600_000 });
     const pid = webProcess(app);
     if (!pid) throw new Error('no web process found for this app');
-    const before = memory(pid);
-    let sampled = before.rss;
-    const timer = setInterval(() => {
-      try { sampled = Math.max(sampled, memory(pid).rss); } catch { /* gone */ }
-    }, 100);
     const started = performance.now();
-    let result: { bytes: number; audio: boolean; unknown: boolean } | { rejected: string };
-    try {
-      result = await app.run(`
+    const { result, figures } = await sampleMemory(pid, () => app.run<{ bytes: number; audio: boolean; unknown: boolean } | { rejected: string }>(`
         const pictures = [];
         for (let i = 0; i < 8; i++) {
           const canvas = document.createElement('canvas');
@@ -214,15 +215,11 @@ async function noiseMemoryFigures(): Promise<void> {
         });
         const handed = await result.blob.arrayBuffer();
         done({ bytes: handed.byteLength, audio: result.audio, unknown: result.audioDelayUnknown });
-      `);
-    } finally {
-      clearInterval(timer);
-    }
-    const after = memory(pid);
+      `));
     const seconds = (performance.now() - started) / 1000;
     row(`Host exportMP4 ${clipS} s ${w}×${h} 25 fps, ${pw}×${ph} noise, with beep`, `${seconds.toFixed(0)} s — ${JSON.stringify(result)}`);
     if ('bytes' in result) row('  file bitrate', `${(result.bytes * 8 / clipS / 1e6).toFixed(1)} Mbit/s`);
-    row('  web process resident before / peak sampled / high-water', `${before.rss.toFixed(0)} / ${sampled.toFixed(0)} / ${after.peak.toFixed(0)} MB (+${(after.peak - before.rss).toFixed(0)} MB) (${load()})`);
+    row('  web process resident before / peak sampled / high-water', figures);
   } finally {
     await app.quit();
   }

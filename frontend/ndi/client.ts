@@ -286,6 +286,9 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   }
 
   function clockTick(frame: number, missed: number): void {
+    if (!record) return;
+    // The worker draws from its own copy of the record: bring it up to date, once a run.
+    frameWorker?.refresh(record.state);
     // The page was too busy to tick for `missed` frames. The frames go out
     // anyway, late, as many as a window holds (the newest); only the older
     // ones are lost, for every source under way.
@@ -295,27 +298,31 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       skippedFrames += lost * [...activeSenders.values()].filter((sender) => sender.streaming).length;
       updateStatus();
     }
-    if (late === 0) return sendFrames(frame);
+    if (late === 0) return sendFrame(frame);
     // Each source takes the newest of these frames its window has room for
     // (a source not yet begun, one at most); its older ones are left out.
     const room = new Map([...activeSenders.values()].map((sender) => [
       sender, sender.streaming ? maxFramesInFlight - sender.inFlight : sender.inFlight === 0 ? 1 : 0,
     ]));
-    for (let each = frame - late; each <= frame; each++) sendFrames(each, (sender) => frame - each < (room.get(sender) ?? 0));
+    for (let each = frame - late; each <= frame; each++) sendFrame(each, (sender) => frame - each < (room.get(sender) ?? 0));
+  }
+
+  /** Frame `frame` of the clock (its time is frame / fps), or the frame of the time now when not given. */
+  function sendFrames(frame?: number): void {
+    if (!record) return;
+    frameWorker?.refresh(record.state);
+    sendFrame(frame);
   }
 
   /**
-   * Frame `frame` of the clock (its time is frame / fps), or the time now
-   * when not given, to every sender that `takes` it; a sender under way that
-   * does not take it has lost it.
+   * Frame `frame` (or the time now) to every sender that `takes` it; a sender
+   * under way that does not take it has lost it.
    */
-  function sendFrames(frame?: number, takes: (sender: ActiveSender) => boolean = () => true): void {
+  function sendFrame(frame?: number, takes: (sender: ActiveSender) => boolean = () => true): void {
     if (!record) return;
     const duration = Number(record.state.duration);
     const elapsed = frame === undefined ? (platform.now() - timeOrigin) / 1000 : frame / timerFps;
     const t = duration > 0 ? elapsed % duration : 0;
-    // The worker draws from its own copy of the record: bring it up to date.
-    frameWorker?.refresh(record.state);
     for (const sender of [...activeSenders.values()]) {
       if (takes(sender)) sendOne(sender, t);
       else if (sender.streaming) {

@@ -2,7 +2,7 @@
 // record and of the senders current, and turns each frame request into a
 // promise that settles when the host has the frame (or refused it).
 import { ndiFrame } from '../host';
-import { drawingKey, type State } from '../project';
+import { drawingKey, undrawnKeys, type State } from '../project';
 import type { FromWorker, ToWorker, WorkerSender } from './workerMessages';
 
 /** The worker as the page uses it; tests hand in a fake. */
@@ -25,8 +25,6 @@ export interface WorkerFrames {
 
 type Bitmap = ImageBitmap | CanvasImageSource;
 type MakeBitmap = (image: CanvasImageSource) => Promise<Bitmap>;
-
-const skippedKeys = new Set(['_bbox', 'dataURL']);
 
 /**
  * Frees a frame's pixels now, not at the page's next collection. Left for the
@@ -95,7 +93,7 @@ export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (i
     if (!value || typeof value !== 'object') return typeof value === 'function' ? undefined : value;
     const copy: Record<string, unknown> = {};
     for (const [key, item] of Object.entries(value)) {
-      if (skippedKeys.has(key)) continue;
+      if (undrawnKeys.has(key)) continue;
       if (key === 'img') {
         if (!item || typeof item !== 'object') continue;
         const bitmap = bitmaps.get(item);

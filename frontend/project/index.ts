@@ -8,7 +8,7 @@ export {
   outputSchema, screenSchema, readOutput, readScreen,
   type OutputField, type ScreenNumberField, type OutputView, type ScreenView,
 } from './outputSchema';
-export { stripTransient, cloneRecord, drawingKey } from './serialize';
+export { stripTransient, cloneRecord, drawingKey, undrawnKeys } from './serialize';
 export { decodeOverlayImages, setImageDecoder, type ImageDecoder } from './images';
 export { normalizeState, completeCard, ProjectFormatError } from './normalize';
 export { takeOutputId, takeScreenId, takeOverlayId, peekIds, recomputeIds } from './ids';

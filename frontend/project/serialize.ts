@@ -10,6 +10,9 @@ export function stripTransient(key: string, value: unknown): unknown {
   return transientKeys.has(key) ? undefined : value;
 }
 
+/** Fields a drawing never reads: hit boxes it writes, and pictures' data text (it draws the decoded `img`). */
+export const undrawnKeys: ReadonlySet<string> = new Set(['_bbox', 'dataURL']);
+
 /**
  * A text that changes whenever a drawing of `record` could change: the record
  * as JSON without the hit boxes (rewritten by every drawing) and without the
@@ -18,7 +21,7 @@ export function stripTransient(key: string, value: unknown): unknown {
  */
 export function drawingKey(record: unknown, pictureKey: (img: object) => unknown): string {
   return JSON.stringify(record, (key, value: unknown) => {
-    if (key === '_bbox' || key === 'dataURL') return undefined;
+    if (undrawnKeys.has(key)) return undefined;
     if (key === 'img') return value && typeof value === 'object' ? pictureKey(value) : undefined;
     return value;
   });
