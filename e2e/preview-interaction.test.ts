@@ -198,7 +198,11 @@ describe('card elements and overlays', () => {
   });
 
   it('an overlay follows the pointer and is selected by the press', async () => {
-    await page.evaluate(() => { window.harness.state.overlays.push({ id: 6, type: 'text', text: 'DRAG', x: 0.5, y: 0.3, size: 0.05 }); });
+    await page.evaluate(() => {
+      const h = window.harness;
+      h.edit(() => { h.state.overlays.push({ id: 6, type: 'text', text: 'DRAG', x: 0.5, y: 0.3, size: 0.05 }); });
+      h.calls.save = 0;
+    });
     await frames();
     const saves = await drag([960, 324], [480, 810]);
     const o = await page.evaluate(() => ({ o: window.harness.state.overlays[0]!, sel: window.harness.vars.selectedOverlayId, saves: window.harness.calls.save }));
@@ -265,8 +269,8 @@ describe('drawing while paused', () => {
     }, change);
     await draws('');
     expect(await draws('')).toBe(0);
-    expect(await draws("h.state.title = 'CHANGED'")).toBe(1);
-    expect(await draws("h.state.overlays.push({ id: 3, type: 'text', text: 'T', x: 0.5, y: 0.5 })")).toBe(1);
+    expect(await draws("h.edit(() => { h.state.title = 'CHANGED'; })")).toBe(1);
+    expect(await draws("h.edit(() => { h.state.overlays.push({ id: 3, type: 'text', text: 'T', x: 0.5, y: 0.5 }); })")).toBe(1);
     expect(await draws('h.vars.playhead = 4.2')).toBe(1);
     expect(await draws('h.vars.playing = true')).toBeGreaterThanOrEqual(3);
   });

@@ -1,14 +1,11 @@
-// The front end's entry point: the editor, with the modules that plug into it.
-import {
-  activeOutput, editingScreen, editor, registerLists, registerPreview, registerSeams, resolveActiveCard, startEditor,
-} from './editor';
+// The front end's entry point: the editor, with the exports and the NDI client plugged in.
+import { activeOutput, editingScreen, editor, resolveActiveCard, startEditor } from './editor';
 import { registerExports } from './export';
 import { registerNdi } from './ndi';
+import { commit, isProjectOpen, state, subscribe } from './project';
 
-registerLists();
-registerPreview();
-registerExports({ registerSeams, activeOutput, editingScreen, resolveActiveCard, playhead: () => editor.playhead });
-registerNdi(registerSeams);
-startEditor();
+const exports = registerExports({ activeOutput, editingScreen, resolveActiveCard, playhead: () => editor.playhead });
+const ndi = registerNdi({ state, isActive: isProjectOpen, commit: (label) => { commit(label); }, subscribe });
+startEditor({ exports, ndi });
 // Marks when the first picture (the splash) has reached the screen, for the start-up benchmark.
 requestAnimationFrame(() => requestAnimationFrame(() => performance.mark('barsmith-first-frame')));

@@ -1,34 +1,49 @@
 // The automation hook `__barsmith`: the live record, the hit boxes, what is
 // open, and the main operations, for tests and tools driving the editor.
-import { createProject, currentProjectId, openProject, showSplash, state } from '../project';
+import { commit, createProject, currentProjectId, openProject, showSplash, state } from '../project';
+import type { Card } from '../render';
 import { activeOutput, editor, elementHitboxes, resolveActiveCard } from './editorState';
-import { seams } from './seams';
 import { updateView } from './view';
+
+/** The export routines the hook offers, once the exports are built. */
+export interface HookExports {
+  exportPNG(width: number, height: number, draw: (context: CanvasRenderingContext2D) => void): Promise<Blob | null>;
+  exportMP4(request: unknown, onProgress?: (fraction: number) => void): Promise<unknown>;
+}
 
 function idOrNull(value: unknown): number | null {
   return value === null || value === undefined ? null : Number(value);
 }
 
-export function makeAutomationHook() {
+/** A script may change the record in place: what it changed is one step, committed before the view moves. */
+function commitScriptEdits(): void {
+  commit('edit by script');
+}
+
+export function makeAutomationHook(exports: HookExports | undefined) {
   return {
     get state() { return state; },
     get elementHitboxes() { return elementHitboxes; },
     get editingScreenId() { return editor.editingScreenId; },
     set editingScreenId(id: number | null) {
+      commitScriptEdits();
       editor.editingScreenId = idOrNull(id);
       updateView();
     },
     get activeOutputId() { return editor.activeOutputId; },
     set activeOutputId(id: number | null) {
+      commitScriptEdits();
       editor.activeOutputId = idOrNull(id);
       updateView();
     },
     activeOutput,
-    resolveActiveCard,
-    /** The export routines, once the exports have registered them. */
-    get exportPNG() { return seams.exportPNG; },
-    get exportMP4() { return seams.exportMP4; },
-    updateView,
+    resolveActiveCard: (): Card => resolveActiveCard(),
+    get exportPNG() { return exports?.exportPNG; },
+    get exportMP4() { return exports?.exportMP4; },
+    updateView() {
+      commitScriptEdits();
+      updateView();
+    },
     openProject,
     showSplash,
     createProject,
@@ -44,6 +59,6 @@ declare global {
   }
 }
 
-export function installAutomationHook(): void {
-  Object.defineProperty(window, '__barsmith', { value: makeAutomationHook(), configurable: true, enumerable: true });
+export function installAutomationHook(exports: HookExports | undefined): void {
+  Object.defineProperty(window, '__barsmith', { value: makeAutomationHook(exports), configurable: true, enumerable: true });
 }

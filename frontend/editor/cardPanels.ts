@@ -1,8 +1,10 @@
 // The card-mode panels: resolution and its presets, the pattern with the LED
 // box and its size coupling, timing, element toggles, colours and title.
-import { save } from '../project';
-import { bindInput, bindNumber, showValue } from './bindings';
-import { ui } from './dom';
+// Limits, ranges and choices come from the card's field table.
+import { edit } from '../project';
+import { cardFields, type NumberRange, type NumericCardField } from '../render';
+import { bindInput, bindNumber, controlsOrigin, showValue } from './bindings';
+import { control, ui } from './dom';
 import { editedCard, editingScreen, getSetting, setSetting } from './editorState';
 import { ledSize, maxLedSide } from './numbers';
 import { elementToggles, presetIndexFor, resolutionPresets, type SizePreset } from './presets';
@@ -10,6 +12,21 @@ import { elementToggles, presetIndexFor, resolutionPresets, type SizePreset } fr
 /** Fills a preset choice; each option's value is its row index. */
 export function fillPresetChoice(select: HTMLSelectElement, presets: readonly SizePreset[]): void {
   select.replaceChildren(...presets.map((preset, index) => new Option(preset.label, String(index))));
+}
+
+/** Gives a spinner or slider the range it declares (which bounds its arrows, not typed values). */
+export function declareRange(element: HTMLInputElement | HTMLSelectElement, range: NumberRange | undefined): void {
+  if (!range) return;
+  element.setAttribute('min', String(range.min));
+  element.setAttribute('max', String(range.max));
+  element.setAttribute('step', range.step === 0 ? 'any' : String(range.step));
+}
+
+/** Binds a numeric field with the limits of its field description, and declares its range. */
+function bindField(key: NumericCardField, after?: () => void): void {
+  const { edit: limits, declared } = cardFields[key];
+  declareRange(control(key), declared ?? limits);
+  bindNumber(key, key, { min: limits?.min, max: limits?.max, after });
 }
 
 /** Shows the first resolution preset of the edited size, else "Custom". */
@@ -28,13 +45,14 @@ function bindResolution(): void {
   preset.addEventListener('change', () => {
     const size = resolutionPresets[Number(preset.value)]?.size;
     if (!size) return;
-    setSetting('width', size[0]);
-    setSetting('height', size[1]);
+    edit(`change Preset`, () => {
+      setSetting('width', size[0]);
+      setSetting('height', size[1]);
+    }, { origin: controlsOrigin });
     showSize();
-    save();
   });
-  bindNumber('width', 'width', { min: 16, max: 8192, after: syncResolutionPreset });
-  bindNumber('height', 'height', { min: 16, max: 8192, after: syncResolutionPreset });
+  bindField('width', syncResolutionPreset);
+  bindField('height', syncResolutionPreset);
 }
 
 const toggleBoxes = new Map<string, HTMLInputElement>();
@@ -58,7 +76,8 @@ function bindElementToggles(): void {
 /**
  * The LED panel grid drives the card size: the standalone card becomes the
  * grid's product (bounded so no impossible raster is made); a surface keeps
- * its rectangle and the hint compares the two. Does not save.
+ * its rectangle and the hint compares the two. Changes the record only as
+ * part of the edit that calls it (or the next one).
  */
 export function updateLedSize(): void {
   const across = getSetting('panelsX');
@@ -95,20 +114,29 @@ export function updatePatternControls(): void {
 
 function bindPattern(): void {
   bindInput('pattern', 'pattern', updatePatternControls);
-  for (const key of ['panelW', 'panelH'] as const) bindNumber(key, key, { min: 1, max: 4096, after: updateLedSize });
-  for (const key of ['panelsX', 'panelsY'] as const) bindNumber(key, key, { min: 1, max: 4096, after: updateLedSize });
+  for (const key of ['panelW', 'panelH', 'panelsX', 'panelsY'] as const) bindField(key, updateLedSize);
   bindInput('panelColorA', 'panelColorA');
   bindInput('panelColorB', 'panelColorB');
 }
 
+/** The frame rates offered, from the field description. */
+function fillRateChoice(): void {
+  const rates = cardFields.fps.options ?? [];
+  const choice = ui().fps;
+  choice.replaceChildren(...rates.map((rate) => new Option(String(rate), String(rate))));
+}
+
 function bindTimingAndLook(): void {
+  fillRateChoice();
   // Choices and sliders give text; the project's frame rate and the info size are numbers.
   bindInput('fps', 'fps', () => setSetting('fps', Number(getSetting('fps'))));
-  bindNumber('duration', 'duration', { min: 1, max: 600 });
+  bindField('duration');
   bindInput('countDown', 'countDown');
   bindInput('animation', 'animation');
+  declareRange(control('animAngle'), cardFields.animAngle.edit);
   bindInput('animAngle', 'animAngle');
-  bindNumber('gridSize', 'gridSize', { min: 8, max: 2000 });
+  bindField('gridSize');
+  declareRange(control('infoSize'), cardFields.infoSize.edit);
   bindInput('infoSize', 'infoSize', () => setSetting('infoSize', Number(getSetting('infoSize'))));
   bindInput('bg', 'bg');
   bindInput('bgColor', 'bgColor');
@@ -125,7 +153,6 @@ export function bindCardPanels(): void {
   updatePatternControls();
   bindTimingAndLook();
   ui().resetLayout.addEventListener('click', () => {
-    editedCard().layout = {};
-    save();
+    edit('reset layout', () => { editedCard().layout = {}; }, { origin: controlsOrigin });
   });
 }

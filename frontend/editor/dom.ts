@@ -15,6 +15,10 @@ const element = (id: string) => find(id, HTMLElement);
 function resolve() {
   return {
     body: document.body,
+    historyBar: element('historyBar'),
+    undoButton: button('undoButton'),
+    redoButton: button('redoButton'),
+    historyStatus: element('historyStatus'),
     splash: element('splash'),
     splashList: element('splashList'),
     splashStatus: element('splashStatus'),
@@ -48,6 +52,7 @@ function resolve() {
     outAnimAngle: input('outAnimAngle'),
     outAnimColor: input('outAnimColor'),
     preset: select('preset'),
+    fps: select('fps'),
     width: input('width'),
     height: input('height'),
     ledBox: element('ledBox'),
@@ -84,14 +89,4 @@ export function control(id: string): HTMLInputElement | HTMLSelectElement {
   const found = document.getElementById(id);
   if (found instanceof HTMLInputElement || found instanceof HTMLSelectElement) return found;
   throw new Error(`the document lacks the control #${id}`);
-}
-
-/** The export buttons, by id, for the export module's handlers. */
-export const exportButtonIds = [
-  'exportPng', 'exportMp4', 'exportMapPng', 'exportMapMp4', 'exportCardsPng', 'exportCardsMp4',
-  'exportProjectPng', 'exportProjectMp4', 'exportOutputsPng', 'exportOutputsMp4', 'exportAllCardsZip',
-] as const;
-
-export function exportButtons(): Record<(typeof exportButtonIds)[number], HTMLButtonElement> {
-  return Object.fromEntries(exportButtonIds.map((id) => [id, button(id)])) as Record<(typeof exportButtonIds)[number], HTMLButtonElement>;
 }

@@ -106,6 +106,20 @@ export function setSetting<K extends SettingKey>(key: K, value: Card[K]): void {
   top[key] = value;
 }
 
+type ViewListener = () => void;
+const viewListeners = new Set<ViewListener>();
+
+/** Hears every `updateView` (the lists rebuild for the mode); returns the unsubscribe. */
+export function onViewUpdate(listener: ViewListener): () => void {
+  viewListeners.add(listener);
+  return () => { viewListeners.delete(listener); };
+}
+
+/** Tells the view listeners that the mode, what is open or what is selected was applied anew. */
+export function viewUpdated(): void {
+  for (const listener of [...viewListeners]) listener();
+}
+
 /** Forgets every selection and what is open (a state was loaded). */
 export function clearSelection(): void {
   editor.activeOutputId = null;

@@ -1,7 +1,7 @@
 // The Output panel (map mode): edits the open output directly.
-import { save } from '../project';
-import { addRefresher, showValue } from './bindings';
-import { fillPresetChoice } from './cardPanels';
+import { edit, outputSchema, type OutputRecord } from '../project';
+import { addRefresher, controlsOrigin, showValue, stepLabel, typedStep } from './bindings';
+import { declareRange, fillPresetChoice } from './cardPanels';
 import { ui } from './dom';
 import { activeOutput } from './editorState';
 import { commitNumber } from './numbers';
@@ -13,25 +13,30 @@ export function syncOutputPreset(): void {
   if (output) ui().outPreset.value = String(presetIndexFor(outputPresets, output.width, output.height));
 }
 
+/** An edit of the open output; nothing happens while none is open. */
+function editOutput(element: HTMLInputElement | HTMLSelectElement, field: string, apply: (output: OutputRecord) => void, merge?: string): void {
+  const output = activeOutput();
+  if (!output) return;
+  edit(stepLabel(element, field), () => apply(output), { origin: controlsOrigin, merge });
+}
+
 function bindSide(element: HTMLInputElement, field: 'width' | 'height'): void {
+  const limits = outputSchema[field].edit!;
+  declareRange(element, limits);
   element.addEventListener('change', () => {
-    const output = activeOutput();
-    if (!output) return;
-    const value = commitNumber(element.value, 16, 16384);
+    if (!activeOutput()) return;
+    const value = commitNumber(element.value, limits.min, limits.max);
     element.value = String(value);
-    output[field] = value;
+    editOutput(element, field, (output) => { output[field] = value; });
     syncOutputPreset();
-    save();
   });
 }
 
 function bindText(element: HTMLInputElement | HTMLSelectElement, field: 'animation' | 'animAngle' | 'animColor'): void {
+  const merge = element instanceof HTMLSelectElement ? undefined : typedStep(element, `output:${field}`).merge;
   element.addEventListener('input', () => {
-    const output = activeOutput();
-    if (!output) return;
     // The choice list and the text fields hold only values the record accepts.
-    (output as unknown as Record<typeof field, string>)[field] = element.value;
-    save();
+    editOutput(element, field, (output) => { (output as unknown as Record<typeof field, string>)[field] = element.value; }, merge);
   });
 }
 
@@ -39,16 +44,16 @@ export function bindOutputPanel(): void {
   const { outPreset, outWidth, outHeight, outAnimation, outAnimAngle, outAnimColor } = ui();
   fillPresetChoice(outPreset, outputPresets);
   outPreset.addEventListener('change', () => {
-    const output = activeOutput();
     const size = outputPresets[Number(outPreset.value)]?.size;
-    if (!output || !size) return;
-    [output.width, output.height] = size;
-    showValue(outWidth, output.width);
-    showValue(outHeight, output.height);
-    save();
+    if (!size) return;
+    editOutput(outPreset, 'preset', (output) => { [output.width, output.height] = size; });
+    const output = activeOutput();
+    showValue(outWidth, output?.width);
+    showValue(outHeight, output?.height);
   });
   bindSide(outWidth, 'width');
   bindSide(outHeight, 'height');
+  declareRange(outAnimAngle, outputSchema.animAngle.edit);
   bindText(outAnimation, 'animation');
   bindText(outAnimAngle, 'animAngle');
   bindText(outAnimColor, 'animColor');

@@ -1,39 +1,91 @@
-// The editor's start-up, in its fixed order.
+// The editor's start-up, in its fixed order, and the plug-ins it is handed:
+// the lists and the preview of its own, the exports and the NDI client.
 import { hasHost } from '../host';
 import {
-  addOutput, addScreen, createNewProject, importFromPicker, isProjectOpen, migrateLegacyState,
-  save, saveCardFile, saveProjectFile, state,
+  addOutput, addScreen, changeVersion, commit, createNewProject, deleteProject, draft, duplicateProject, edit,
+  importFromPicker, isProjectOpen, loadHub, migrateLegacyState, openFailedText, openProject, pictureVersion,
+  renameProject, saveCardFile, saveOutputFile, saveProjectFile, saveStoredProjectFile, state, subscribe,
+  type FileHandOff, type ImportContext, type ImportReport,
 } from '../project';
-import { installAutomationHook } from './automation';
+import { saveBlob, safeFileName } from '../export';
+import { installAutomationHook, type HookExports } from './automation';
 import { bindCardPanels } from './cardPanels';
+import { controlsOrigin, typedStep } from './bindings';
 import { ui } from './dom';
-import { activeOutput } from './editorState';
-import { installModelHooks } from './modelHooks';
+import {
+  activeOutput, currentMode, editedCard, editingScreen, editor, elementHitboxes, getSetting, onViewUpdate,
+  resolveActiveCard, type SettingKey,
+} from './editorState';
+import { followChanges } from './followChanges';
+import { wireLists, type Lists } from './lists';
 import { bindOutputPanel } from './outputPanel';
 import { restorePanels } from './panelMemory';
-import { seams } from './seams';
-import { installStorageHooks } from './storageLink';
-import { bindEject, bindTabs, updateView } from './view';
+import { outputPresets } from './presets';
+import { initPreview, type PreviewHitbox } from './preview';
+import { bindUndo } from './undoControls';
+import { bindEject, bindTabs, editScreenCard, openOutput, updateView } from './view';
+import { browserConfirm } from './confirm';
 
-function bindFileButtons(): void {
-  const { saveProject, saveCard, importButton, importPicker } = ui();
-  saveProject.addEventListener('click', () => saveProjectFile());
-  saveCard.addEventListener('click', () => saveCardFile());
-  importButton.addEventListener('click', () => importPicker.click());
-  importPicker.addEventListener('change', () => void importFromPicker(importPicker));
+/** The exports, as the editor uses them. */
+export interface ExportsPlugin extends HookExports {
+  /** Installs the export buttons' handlers (start-up step 3). */
+  bind(): void;
+  /** True while an export runs: the preview then neither advances, draws nor beeps, and undo waits. */
+  isExporting(): boolean;
 }
 
-function bindListButtons(): void {
+/** The NDI client, started at step 6. */
+export interface NdiPlugin {
+  start(): void;
+}
+
+export interface EditorPlugins {
+  exports?: ExportsPlugin;
+  ndi?: NdiPlugin;
+}
+
+/** How the editor's files reach the user. */
+export const handOff: FileHandOff = { saveBlob, safeFileName };
+
+function importContext(): ImportContext {
+  return {
+    cardOpen: currentMode() === 'card',
+    projectShown: currentMode() === 'project',
+    editingSurface: editingScreen() ?? null,
+    confirm: browserConfirm,
+  };
+}
+
+function report(result: ImportReport | null): void {
+  if (!result) return;
+  (result.line === 'splash' ? ui().splashStatus : ui().fileStatus).textContent = result.message;
+}
+
+function bindFileButtons(): void {
+  const { saveProject, saveCard, importButton, importPicker, fileStatus } = ui();
+  saveProject.addEventListener('click', () => { fileStatus.textContent = saveProjectFile(handOff); });
+  saveCard.addEventListener('click', () => { fileStatus.textContent = saveCardFile(handOff, editingScreen() ?? null); });
+  importButton.addEventListener('click', () => importPicker.click());
+  importPicker.addEventListener('change', () => { void importFromPicker(importPicker, importContext()).then(report); });
+}
+
+function bindListButtons(lists: Lists): void {
   const { addScreen: addScreenButton, addText, addLogo, logoPicker, addOutput: addOutputButton } = ui();
-  addScreenButton.addEventListener('click', () => addScreen(activeOutput()));
-  addText.addEventListener('click', () => seams.addTextOverlay());
+  addScreenButton.addEventListener('click', () => {
+    const output = activeOutput();
+    if (!output) return;
+    edit(`add surface`, () => { editor.selectedScreenId = addScreen(output)?.id ?? editor.selectedScreenId; });
+  });
+  addText.addEventListener('click', () => lists.addTextOverlay());
   addLogo.addEventListener('click', () => logoPicker.click());
   logoPicker.addEventListener('change', () => {
     const file = logoPicker.files?.[0];
     logoPicker.value = '';
-    if (file) seams.addLogoOverlay(file);
+    if (file) lists.addLogoOverlay(file);
   });
-  addOutputButton.addEventListener('click', () => addOutput(state));
+  addOutputButton.addEventListener('click', () => {
+    edit('add output', () => { editor.selectedOutputId = addOutput(state).id; });
+  });
 }
 
 function bindSplashButtons(): void {
@@ -43,33 +95,93 @@ function bindSplashButtons(): void {
   bindEject();
 }
 
-/** Starts the editor; later modules register their seams before this runs. */
-export function startEditor(): void {
+function makeLists(): Lists {
+  const u = ui();
+  return wireLists({
+    editor: {
+      state, vars: editor, activeOutput, editedCard, openOutput, editScreen: editScreenCard, outputPresets,
+      edit: (label, apply, options) => { edit(label, apply, options); },
+      typedStep,
+      saveOutputFile: (output) => { u.fileStatus.textContent = saveOutputFile(handOff, output); },
+    },
+    elements: {
+      splash: { list: u.splashList, status: u.splashStatus },
+      outputs: u.outputList, surfaces: u.screenList, overlays: u.overlayList,
+    },
+    splash: {
+      loadHub, renameProject, duplicateProject, deleteProject,
+      openProject: (id) => {
+        if (!openProject(id)) u.splashStatus.textContent = openFailedText;
+      },
+      exportProject: (id) => saveStoredProjectFile(handOff, id),
+      confirm: browserConfirm,
+    },
+    currentMode,
+    subscribe: (listener) => { subscribe(listener); },
+    onViewUpdate: (listener) => { onViewUpdate(listener); },
+    controlsOrigin,
+  });
+}
+
+function startPreview(lists: Lists, isExporting: () => boolean) {
+  const u = ui();
+  return initPreview({
+    editor: {
+      state,
+      vars: editor,
+      currentMode,
+      activeOutput,
+      editedCard,
+      resolveActiveCard,
+      getSetting: (key) => getSetting(key as SettingKey),
+      projectOpen: isProjectOpen,
+      exporting: isExporting,
+      openOutput,
+      edit: (label, apply, options) => { edit(label, apply, options); },
+      draft: () => draft(),
+      commit: (label, options) => { commit(label, options); },
+      drawingVersion: () => `${changeVersion()}.${pictureVersion()}`,
+      renderOverlayList: lists.renderOverlayList,
+      renderScreenList: lists.renderScreenList,
+      renderOutputList: lists.renderOutputList,
+    },
+    canvas: u.preview,
+    playPause: u.playPause,
+    scrub: u.scrub,
+    timeReadout: u.timeReadout,
+    hitboxes: elementHitboxes as unknown as PreviewHitbox[],
+  });
+}
+
+/** Starts the editor with the plug-ins it is handed. */
+export function startEditor(plugins: EditorPlugins = {}): void {
+  const isExporting = () => plugins.exports?.isExporting() ?? false;
   // 1. Inside the desktop host the document is marked, for what shows only there.
   if (hasHost()) document.body.setAttribute('data-desktop', '');
   // 2. No project is open: the splash shows, the side panel and stage do not.
   ui().splash.hidden = false;
   ui().workspace.hidden = true;
-  installStorageHooks();
-  installModelHooks();
+  const lists = makeLists();
+  followChanges(lists.renderSplashList);
   // 3. Panel memory, then every control in panel order.
   restorePanels();
   bindCardPanels();
-  bindListButtons();
+  bindListButtons(lists);
   bindOutputPanel();
   bindFileButtons();
   bindTabs();
-  seams.bindPreview();
-  seams.bindExports();
+  const preview = startPreview(lists, isExporting);
+  plugins.exports?.bind();
+  bindUndo({ isExporting });
   // 4.
   updateView();
   // 5. The splash, after moving an older single-project store into the hub.
   bindSplashButtons();
   migrateLegacyState();
-  seams.renderSplashList();
+  lists.renderSplashList();
   // 6.
-  seams.initNdiClient({ state, isActive: isProjectOpen, save });
+  plugins.ndi?.start();
   // 7.
-  seams.startRenderLoop();
-  installAutomationHook();
+  preview.start();
+  installAutomationHook(plugins.exports);
 }

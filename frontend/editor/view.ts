@@ -1,20 +1,20 @@
 // Applying the mode to the editor: panels, tabs, the edit banner, and the
 // navigation between the standalone card, the project, a map and a surface's card.
-import { save, showSplash, state } from '../project';
-import { runRefreshers } from './bindings';
+import { commit, edit, showSplash, state } from '../project';
+import { controlsOrigin, runRefreshers } from './bindings';
 import { syncResolutionPreset, updatePatternControls } from './cardPanels';
 import { ui } from './dom';
-import { activeOutput, currentMode, editingScreen, editor } from './editorState';
+import { activeOutput, currentMode, editingScreen, editor, viewUpdated } from './editorState';
 import { syncOutputPreset } from './outputPanel';
-import { seams } from './seams';
 
-/** Copies every setting into its control and rebuilds the overlay list. */
+/** Copies every setting into its control. */
 export function refreshControls(): void {
   runRefreshers();
   syncResolutionPreset();
   syncOutputPreset();
   updatePatternControls();
-  seams.renderOverlayList();
+  // The LED grid may have resized the standalone card: stored, but not a step of its own.
+  commit('', { tracked: false, origin: controlsOrigin });
 }
 
 function showBanner(): void {
@@ -26,17 +26,20 @@ function showBanner(): void {
   bannerText.textContent = screen ? `${output.name} · editing ${screen.label}` : output.name;
 }
 
-/** Applies the current mode to the whole editor. */
-export function updateView(): void {
+/**
+ * Applies the current mode to the whole editor; the lists rebuild as view
+ * listeners. The overlay selection is cleared unless `selectOverlay` names
+ * the overlay a step of history brought back.
+ */
+export function updateView(selectOverlay: number | null = null): void {
   const mode = currentMode();
   for (const element of ui().modeMarked) element.hidden = element.dataset.mode !== mode;
   ui().tabCard.classList.toggle('active', state.mode === 'card');
   ui().tabProject.classList.toggle('active', state.mode === 'project');
   showBanner();
-  editor.selectedOverlayId = null;
+  editor.selectedOverlayId = selectOverlay;
   refreshControls();
-  if (mode === 'map') seams.renderScreenList();
-  else if (mode === 'project') seams.renderOutputList();
+  viewUpdated();
 }
 
 /** Opens an output's map (outputs list "▶ Open", a double press on the canvas). */
@@ -44,7 +47,6 @@ export function openOutput(id: number): void {
   editor.activeOutputId = id;
   editor.selectedScreenId = null;
   updateView();
-  save();
 }
 
 /** "✎ Edit card" of a surfaces row: that surface's card in card mode. Not saved. */
@@ -53,12 +55,16 @@ export function editScreenCard(id: number): void {
   updateView();
 }
 
+/** The stored tab: written with the project but not a step of history. */
+export function setTab(mode: 'card' | 'project'): void {
+  edit('', () => { state.mode = mode; }, { tracked: false });
+}
+
 function showTab(mode: 'card' | 'project'): void {
-  state.mode = mode;
+  setTab(mode);
   editor.editingScreenId = null;
   editor.activeOutputId = null;
   updateView();
-  save();
 }
 
 /** "◀ Back": from a surface's card to its map, from a map to the project. Not saved. */

@@ -6,4 +6,4 @@ export * from './jobs/index';
 // The hand-off of files and the file-name sanitiser.
 export { saveBlob } from './saveBlob';
 export { safeFileName } from './safeFileName';
-export { registerExports, type ExportEditor } from './register';
+export { registerExports, type ExportEditor, type RegisteredExports } from './register';

@@ -1,6 +1,6 @@
-// Plugs the Export panel into the editor's seams. The editor imports this
-// folder (for saveBlob), so the editor's accessors come in as arguments
-// rather than through an import back into the editor.
+// Plugs the Export panel into the editor. The editor imports this folder
+// (for saveBlob), so the editor's accessors come in as arguments rather than
+// through an import back into the editor.
 import { state } from '../project/index';
 import type { Card } from '../render/index';
 import type { OutputRecord, ScreenRecord } from '../project/index';
@@ -12,12 +12,6 @@ import { safeFileName } from './safeFileName';
 
 /** What the exports need of the editor; main.ts passes the editor's own functions. */
 export interface ExportEditor {
-  registerSeams(seams: {
-    bindExports(): void;
-    isExporting(): boolean;
-    exportPNG: typeof exportPNG;
-    exportMP4: (request: unknown, onProgress?: (fraction: number) => void) => Promise<unknown>;
-  }): void;
   activeOutput(): OutputRecord | null | undefined;
   editingScreen(): ScreenRecord | null | undefined;
   resolveActiveCard(): Card;
@@ -25,11 +19,19 @@ export interface ExportEditor {
   playhead(): number;
 }
 
-/** Registers the export buttons' handlers (bound at start-up) and the hook's export routines. */
-export function registerExports(editor: ExportEditor): { panel(): WiredExportPanel | undefined } {
+/** The exports as the editor uses them: the buttons' handlers (bound at start-up) and the hook's routines. */
+export interface RegisteredExports {
+  bind(): void;
+  isExporting(): boolean;
+  exportPNG: typeof exportPNG;
+  exportMP4(request: unknown, onProgress?: (fraction: number) => void): Promise<unknown>;
+  panel(): WiredExportPanel | undefined;
+}
+
+export function registerExports(editor: ExportEditor): RegisteredExports {
   let panel: WiredExportPanel | undefined;
-  editor.registerSeams({
-    bindExports() {
+  return {
+    bind() {
       panel = wireExportPanel(document, {
         state,
         activeOutput: editor.activeOutput,
@@ -46,6 +48,6 @@ export function registerExports(editor: ExportEditor): { panel(): WiredExportPan
     isExporting,
     exportPNG: (width, height, draw) => exportPNG(width, height, draw),
     exportMP4: (request, onProgress) => exportMP4(request as Mp4Request, onProgress),
-  });
-  return { panel: () => panel };
+    panel: () => panel,
+  };
 }

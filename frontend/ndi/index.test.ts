@@ -1,6 +1,6 @@
 import { afterEach, expect, it, vi } from 'vitest';
 import { normalizeState } from '../project';
-import { registerNdi, type NdiSeams } from './index';
+import { registerNdi } from './index';
 import { fakePanel } from './testing/fakeDom';
 
 afterEach(() => {
@@ -8,7 +8,7 @@ afterEach(() => {
   vi.unstubAllGlobals();
 });
 
-it('registers seams that drive the one client: the panel shows in the host, the runtime is asked once, a save re-syncs', async () => {
+it('starts the one client: the panel shows in the host, the runtime is asked once, a committed change re-syncs', async () => {
   const calls: { command: string; payload: unknown }[] = [];
   const invoke = (command: string, payload: unknown) => {
     calls.push({ command, payload });
@@ -18,13 +18,13 @@ it('registers seams that drive the one client: the panel shows in the host, the 
   // No canvas here: the senders' drawing surfaces are never drawn, since the timer never ticks.
   vi.stubGlobal('OffscreenCanvas', class { getContext() { return {}; } });
   vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'setTimeout', 'clearTimeout'] });
-  let seams: NdiSeams | undefined;
-  registerNdi((next) => { seams = next; });
-
+  const listeners: Array<(change: { kind: string }) => void> = [];
   const state = normalizeState({ fps: 25, project: { outputs: [{ id: 1, name: 'WALL', width: 32, height: 18, screens: [] }] } });
   const panel = fakePanel();
-  const record = { state, isActive: () => true, save: () => seams!.syncNdiSenders(), elements: panel as never };
-  seams!.initNdiClient(record);
+  const record = { save: () => listeners.forEach((listener) => listener({ kind: 'edit' })) };
+  registerNdi({
+    state, isActive: () => true, commit: () => record.save(), subscribe: (listener) => listeners.push(listener), elements: panel as never,
+  }).start();
   await vi.advanceTimersByTimeAsync(0);
   expect(panel.ndiPanel.hidden).toBe(false);
   expect(calls.map((call) => call.command)).toEqual(['ndi_status']);

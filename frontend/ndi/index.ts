@@ -1,6 +1,7 @@
-// The NDI streaming client's public names. The editor calls `initNdiClient`
-// once at start-up and `syncNdiSenders` after every save, after opening a
-// project and after returning to the projects splash.
+// The NDI streaming client's public names. The entry point hands the client
+// the live record and the change channel: it starts at start-up and
+// re-synchronises its senders after every change of the open project, after
+// opening one and after returning to the projects splash.
 import { createNdiClient, type NdiClientRecord, type NdiSnapshot } from './client';
 import { wantedSources, type WantedSource } from './sources';
 
@@ -42,20 +43,32 @@ export function ndiSources(): WantedSource[] {
   return wantedSources(clientState);
 }
 
-/** The operations the editor calls through its seams. */
-export interface NdiSeams {
-  initNdiClient(record: NdiClientRecord): void;
-  syncNdiSenders(): void;
+/** What the client needs of the open project; the entry point passes the project model's own. */
+export interface NdiEditor {
+  state: NdiClientRecord['state'];
+  isActive(): boolean;
+  /** Commits a ticked or unticked source as one edit. */
+  commit(label: string): void;
+  /** Hears every change of the open project. */
+  subscribe(listener: (change: { kind: string }) => void): unknown;
+  /** The panel's elements; looked up by id in the document when not given. */
+  elements?: NdiClientRecord['elements'];
 }
 
 /**
- * Plugs the client into the editor: `register` is the editor's
- * `registerSeams`, handed in by the entry point so that this folder does not
- * depend on the editor. Outside the host the client only hides its panel and
- * never asks the host anything.
+ * The client as the editor starts it (start-up step 6). Outside the host the
+ * client only hides its panel and never asks the host anything.
  */
-export function registerNdi(register: (seams: NdiSeams) => void): void {
-  register({ initNdiClient, syncNdiSenders });
+export function registerNdi(editor: NdiEditor): { start(): void } {
+  return {
+    start() {
+      initNdiClient({
+        state: editor.state, isActive: editor.isActive, save: () => editor.commit('change NDI sources'), elements: editor.elements,
+      });
+      // A drag's steps wait for its commit: the sources follow what is committed.
+      editor.subscribe((change) => { if (change.kind !== 'draft') syncNdiSenders(); });
+    },
+  };
 }
 
 /** What the client is doing, for the automation hook. */

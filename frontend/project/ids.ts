@@ -40,3 +40,16 @@ export function recomputeIds(state: Pick<State, 'project'>): void {
   nextOutputId = Math.floor(maxOutput) + 1;
   nextScreenId = Math.floor(maxScreen) + 1;
 }
+
+/**
+ * Moves the output and surface counters past every id of the state, never
+ * back: after a step of history brings back records whose ids were handed
+ * out, the next hand-outs must still be new.
+ */
+export function raiseIds(state: Pick<State, 'project'>): void {
+  const output = nextOutputId;
+  const screen = nextScreenId;
+  recomputeIds(state);
+  nextOutputId = Math.max(output, nextOutputId);
+  nextScreenId = Math.max(screen, nextScreenId);
+}

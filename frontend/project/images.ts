@@ -12,6 +12,12 @@ function decodeWithImageElement(dataURL: string): Promise<OverlayImage> {
 }
 
 let decoder: ImageDecoder = decodeWithImageElement;
+let decoded = 0;
+
+/** Counts the pictures decoded so far: a drawing keyed on it redraws once a picture has arrived. */
+export function pictureVersion(): number {
+  return decoded;
+}
 
 /** Replaces the decoder (tests in Node inject one); returns the previous decoder. */
 export function setImageDecoder(next: ImageDecoder): ImageDecoder {
@@ -41,9 +47,20 @@ export function decodeOverlayImages(overlays: readonly Overlay[] | null | undefi
       continue;
     }
     pending.push(started.then(
-      (img) => { if (overlay.dataURL === url) overlay.img = img; },
+      (img) => {
+        if (overlay.dataURL !== url) return;
+        overlay.img = img;
+        decoded += 1;
+      },
       () => {},
     ));
   }
   return Promise.all(pending).then(() => {});
+}
+
+/** Every image overlay of the record without its picture (after a step of history put it back). */
+export function overlaysWithoutPicture(state: { overlays?: Overlay[]; project: { outputs: Array<{ screens: Array<{ card?: { overlays?: Overlay[] } }> }> } }): Overlay[] {
+  const cards = [state, ...state.project.outputs.flatMap((o) => o.screens.map((s) => s.card ?? {}))];
+  return cards.flatMap((card) => (Array.isArray(card.overlays) ? card.overlays : []))
+    .filter((o) => o?.type === 'image' && !o.img);
 }

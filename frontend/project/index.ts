@@ -9,14 +9,15 @@ export {
   type OutputField, type ScreenNumberField, type OutputView, type ScreenView,
 } from './outputSchema';
 export { stripTransient, cloneRecord, drawingKey, undrawnKeys } from './serialize';
-export { decodeOverlayImages, setImageDecoder, type ImageDecoder } from './images';
+export { decodeOverlayImages, setImageDecoder, pictureVersion, overlaysWithoutPicture, type ImageDecoder } from './images';
 export { normalizeState, completeCard, ProjectFormatError } from './normalize';
-export { takeOutputId, takeScreenId, takeOverlayId, peekIds, recomputeIds } from './ids';
+export { takeOutputId, takeScreenId, takeOverlayId, peekIds, recomputeIds, raiseIds } from './ids';
+export { state, loadState, replaceState } from './state';
 export {
-  hooks, setProjectHooks,
-  type ProjectHooks, type OutputChange, type ScreenChange, type OutputOperation, type ScreenOperation,
-} from './hooks';
-export { state, loadState } from './state';
+  subscribe, edit, commit, draft, applyHistory, currentRevision, changeVersion, isDrafting,
+  type Change, type ChangeKind, type ChangeListener, type EditOptions, type ListenPhase,
+} from './changes';
+export { snapshotOf, syncSnapshot, applyPatch, samePlaces, type Patch, type PatchEntry, type Path, type Snapshot } from './patch';
 export { addOutput, duplicateOutput, deleteOutput, importOutput } from './outputs';
 export { addScreen, duplicateScreen, deleteScreen, newScreenRect } from './screens';
 export {

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Overlay, OverlayImage } from '../render/index';
-import { setProjectHooks, type OutputChange, type ScreenChange } from './hooks';
+import { commit } from './changes';
 import { peekIds } from './ids';
 import { decodeOverlayImages, setImageDecoder, type ImageDecoder } from './images';
 import { ProjectFormatError } from './normalize';
@@ -12,24 +12,18 @@ import { loadState, state } from './state';
 const picture = { width: 4, height: 2 } as OverlayImage;
 const imageOverlay = (dataURL: string): Overlay => ({ id: 1, type: 'image', x: 0.5, y: 0.5, scale: 0.2, dataURL });
 
-let outputChanges: OutputChange[];
-let screenChanges: ScreenChange[];
-let restoreHooks: () => void;
 let restoreDecoder: ImageDecoder;
 
+/** Whether the record changed since the last look (an operation that does nothing changes nothing). */
+const changed = () => commit('') !== null;
+
 beforeEach(() => {
-  outputChanges = [];
-  screenChanges = [];
-  restoreHooks = setProjectHooks({
-    outputsChanged: (c) => outputChanges.push(c),
-    screensChanged: (c) => screenChanges.push(c),
-  });
   restoreDecoder = setImageDecoder((url) => (url === 'data:bad' ? Promise.reject(new Error('bad')) : Promise.resolve(picture)));
   loadState({});
+  changed();
 });
 
 afterEach(() => {
-  restoreHooks();
   setImageDecoder(restoreDecoder);
 });
 
@@ -72,7 +66,7 @@ describe('surface placement', () => {
 
   it('does nothing without an open output', () => {
     expect(addScreen(undefined)).toBeUndefined();
-    expect(screenChanges).toEqual([]);
+    expect(changed()).toBe(false);
     expect(peekIds().screen).toBe(2);
   });
 });
@@ -91,7 +85,7 @@ describe('surface operations', () => {
     expect(copy.card).toEqual(source.card);
     expect(copy.card).not.toBe(source.card);
     expect(output().screens.at(-1)).toBe(copy);
-    expect(screenChanges.at(-1)).toEqual({ op: 'duplicateScreen', output: output(), screen: copy });
+    expect(changed()).toBe(true);
   });
 
   it('duplicates without transient keys and decodes the copy\'s pictures again', async () => {
@@ -107,10 +101,12 @@ describe('surface operations', () => {
 
   it('deletes a surface and reports it; an unknown one changes nothing', () => {
     const [a, b] = [addScreen(output())!, addScreen(output())!];
+    changed();
     expect(deleteScreen(output(), a)).toBe(true);
+    expect(changed()).toBe(true);
     expect(output().screens).toEqual([b]);
     expect(deleteScreen(output(), a)).toBe(false);
-    expect(screenChanges.map((c) => c.op)).toEqual(['addScreen', 'addScreen', 'deleteScreen']);
+    expect(changed()).toBe(false);
   });
 });
 
@@ -125,7 +121,6 @@ describe('output operations', () => {
     expect(third).toMatchObject({ id: 3, name: 'OUTPUT 3', px: 3940, py: 0 });
     deleteOutput(state, second);
     expect(addOutput(state).name).toBe('OUTPUT 3');
-    expect(outputChanges.map((c) => c.op)).toEqual(['addOutput', 'addOutput', 'deleteOutput', 'addOutput']);
   });
 
   it('duplicates an output with fresh ids, offset 64, every other field kept', async () => {
@@ -146,20 +141,20 @@ describe('output operations', () => {
   it('deletes the first of several outputs, and nothing for an output it does not hold', () => {
     const first = output();
     const [second, third] = [addOutput(state), addOutput(state)];
+    changed();
     expect(deleteOutput(state, first)).toBe(true);
+    expect(changed()).toBe(true);
     expect(state.project.outputs).toEqual([second, third]);
     expect(deleteOutput(state, first)).toBe(false);
+    expect(changed()).toBe(false);
     expect(deleteOutput(state, third)).toBe(true);
     expect(state.project.outputs).toEqual([second]);
-    expect(outputChanges.map((c) => [c.op, c.output])).toEqual([
-      ['addOutput', second], ['addOutput', third], ['deleteOutput', first], ['deleteOutput', third],
-    ]);
   });
 
   it('never deletes the last output', () => {
     expect(deleteOutput(state, output())).toBe(false);
     expect(state.project.outputs).toHaveLength(1);
-    expect(outputChanges).toEqual([]);
+    expect(changed()).toBe(false);
   });
 
   it('imports an output with fresh ids, placed right of the others, cards completed', () => {
@@ -173,7 +168,7 @@ describe('output operations', () => {
     expect(imported.screens.map((s) => [s.id, s.label])).toEqual([[3, 'A'], [4, 'B']]);
     expect(imported.screens[0]!.card).toMatchObject({ ...defaultCard(), pattern: 'led', overlays: [expect.objectContaining({ type: 'image' })] });
     expect(imported.screens[1]!.card).toEqual(defaultCard());
-    expect(outputChanges.at(-1)).toEqual({ op: 'importOutput', output: imported });
+    expect(state.project.outputs.at(-1)).toBe(imported);
   });
 
   it.each([

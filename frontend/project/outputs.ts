@@ -1,6 +1,5 @@
-// Output operations on a state record. Each reports what it created (or
-// removed) and tells the editor through the hooks.
-import { hooks } from './hooks';
+// Output operations on a state record. Each returns what it created (or
+// whether it removed); the caller makes it an edit.
 import { takeOutputId, takeScreenId } from './ids';
 import { decodeOverlayImages } from './images';
 import { completeCard, ProjectFormatError } from './normalize';
@@ -20,7 +19,6 @@ export function addOutput(state: State): OutputRecord {
   output.px = rightEdge(outputs);
   output.py = 0;
   outputs.push(output);
-  hooks.outputsChanged({ op: 'addOutput', output });
   return output;
 }
 
@@ -37,7 +35,6 @@ export function duplicateOutput(state: State, source: OutputRecord): OutputRecor
     void decodeOverlayImages(screen.card.overlays);
   }
   state.project.outputs.push(output);
-  hooks.outputsChanged({ op: 'duplicateOutput', output });
   return output;
 }
 
@@ -47,14 +44,12 @@ export function deleteOutput(state: State, output: OutputRecord): boolean {
   const index = outputs.indexOf(output);
   if (outputs.length <= 1 || index < 0) return false;
   outputs.splice(index, 1);
-  hooks.outputsChanged({ op: 'deleteOutput', output });
   return true;
 }
 
 /**
  * Appends an output read from a file, to the right of every output, with a
- * fresh id for it and each of its surfaces and full default cards. The
- * caller saves. Throws ProjectFormatError for data that is not an output.
+ * fresh id for it and each of its surfaces and full default cards. Throws ProjectFormatError for data that is not an output.
  */
 export function importOutput(state: State, data: unknown): OutputRecord {
   if (!isRecord(data)) throw new ProjectFormatError('the output is not a record');
@@ -74,7 +69,6 @@ export function importOutput(state: State, data: unknown): OutputRecord {
     return screen;
   });
   state.project.outputs.push(output);
-  hooks.outputsChanged({ op: 'importOutput', output });
   return output;
 }
 

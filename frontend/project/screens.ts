@@ -1,6 +1,5 @@
-// Canvas2D operations on one output (the editor passes the open one).
+// Surface operations on one output (the editor passes the open one).
 import { roundHalfUp } from '../render/index';
-import { hooks } from './hooks';
 import { takeScreenId } from './ids';
 import { decodeOverlayImages } from './images';
 import { readOutput, readScreen } from './outputSchema';
@@ -31,7 +30,6 @@ export function addScreen(output: OutputRecord | undefined | null): ScreenRecord
   const rect = newScreenRect(width, height, n);
   const screen: ScreenRecord = { id: takeScreenId(), label, ...rect, color, include: true, card: defaultCard() };
   output.screens.push(screen);
-  hooks.screensChanged({ op: 'addScreen', output, screen });
   return screen;
 }
 
@@ -46,7 +44,6 @@ export function duplicateScreen(output: OutputRecord, source: ScreenRecord): Scr
   screen.y = Math.min(y + 48, Math.max(0, height - h));
   void decodeOverlayImages(screen.card?.overlays);
   output.screens.push(screen);
-  hooks.screensChanged({ op: 'duplicateScreen', output, screen });
   return screen;
 }
 
@@ -55,6 +52,5 @@ export function deleteScreen(output: OutputRecord, screen: ScreenRecord): boolea
   const index = output.screens.indexOf(screen);
   if (index < 0) return false;
   output.screens.splice(index, 1);
-  hooks.screensChanged({ op: 'deleteScreen', output, screen });
   return true;
 }

@@ -7,7 +7,8 @@ import type { ListsEditor } from './types';
 function setUp(first: CardSettings) {
   let edited = first;
   const vars = { selectedOverlayId: null as number | null, selectedScreenId: null, selectedOutputId: null };
-  const editor = { vars, editedCard: () => edited, save: vi.fn() } as unknown as ListsEditor;
+  const edit = vi.fn((_label: string, apply: () => void) => apply());
+  const editor = { vars, editedCard: () => edited, edit } as unknown as ListsEditor;
   const renderOverlayList = vi.fn();
   return { editor, vars, renderOverlayList, switchTo(card: CardSettings) { edited = card; } };
 }
@@ -16,7 +17,7 @@ const picture = { width: 10, height: 5 } as unknown as OverlayImage;
 const file = { name: 'brand.png' } as File;
 
 describe('addTextOverlay', () => {
-  it('adds "SAMPLE TEXT" in the lines colour, selects it, rebuilds and saves', () => {
+  it('adds "SAMPLE TEXT" in the lines colour, selects it, rebuilds and edits once', () => {
     const card = { ...defaultCard(), fgColor: '#ffffff' };
     const t = setUp(card);
     const overlay = addTextOverlay({ editor: t.editor, renderOverlayList: t.renderOverlayList });
@@ -24,7 +25,7 @@ describe('addTextOverlay', () => {
     expect(overlay).toMatchObject({ type: 'text', text: 'SAMPLE TEXT', color: '#ffffff', x: 0.5, y: 0.3, size: 0.05 });
     expect(t.vars.selectedOverlayId).toBe(overlay.id);
     expect(t.renderOverlayList).toHaveBeenCalledOnce();
-    expect(t.editor.save).toHaveBeenCalledOnce();
+    expect(t.editor.edit).toHaveBeenCalledOnce();
   });
 });
 
@@ -49,7 +50,7 @@ describe('addLogoOverlay', () => {
     expect(picked.overlays).toEqual([overlay]);
     expect(Object.keys(overlay!)).toEqual(['id', 'type', 'name', 'dataURL', 'img', 'x', 'y', 'scale']);
     expect(overlay).toMatchObject({ type: 'image', name: 'brand.png', img: picture, x: 0.5, y: 0.7, scale: 0.15 });
-    expect(t.editor.save).toHaveBeenCalledOnce();
+    expect(t.editor.edit).toHaveBeenCalledOnce();
   });
 
   it('adds nothing, shows nothing and saves nothing for a file that is not a picture', async () => {
@@ -63,6 +64,6 @@ describe('addLogoOverlay', () => {
     expect(result).toBeUndefined();
     expect(card.overlays).toEqual([]);
     expect(t.renderOverlayList).not.toHaveBeenCalled();
-    expect(t.editor.save).not.toHaveBeenCalled();
+    expect(t.editor.edit).not.toHaveBeenCalled();
   });
 });

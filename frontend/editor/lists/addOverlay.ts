@@ -1,6 +1,7 @@
 // "+ Text" and "+ Logo": new overlays on the edited card.
 import type { Overlay, OverlayImage } from '../../render';
 import { takeOverlayId } from '../../project';
+import { overlaysOrigin } from './overlays';
 import { newLogoOverlay, newTextOverlay } from './rules';
 import type { ListsEditor } from './types';
 
@@ -29,18 +30,19 @@ export async function decodeWithImage(dataURL: string): Promise<OverlayImage> {
   return img;
 }
 
-function select(deps: AddOverlayDeps, overlay: Overlay): void {
-  deps.editor.vars.selectedOverlayId = overlay.id;
+/** Adds the overlay to the card as one edit, selects it and shows it in the list. */
+function add(deps: AddOverlayDeps, card: { overlays: Overlay[] }, overlay: Overlay, label: string): Overlay {
+  deps.editor.edit(label, () => {
+    card.overlays.push(overlay);
+    deps.editor.vars.selectedOverlayId = overlay.id;
+  }, { origin: overlaysOrigin });
   deps.renderOverlayList();
-  deps.editor.save();
+  return overlay;
 }
 
 export function addTextOverlay(deps: AddOverlayDeps): Overlay {
   const card = deps.editor.editedCard();
-  const overlay = newTextOverlay(takeOverlayId(), card.fgColor);
-  card.overlays.push(overlay);
-  select(deps, overlay);
-  return overlay;
+  return add(deps, card, newTextOverlay(takeOverlayId(), card.fgColor), 'add text');
 }
 
 /**
@@ -59,8 +61,5 @@ export async function addLogoOverlay(deps: AddOverlayDeps, file: File): Promise<
   } catch {
     return undefined;
   }
-  const overlay = newLogoOverlay(takeOverlayId(), file.name, dataURL, img);
-  card.overlays.push(overlay);
-  select(deps, overlay);
-  return overlay;
+  return add(deps, card, newLogoOverlay(takeOverlayId(), file.name, dataURL, img), 'add logo');
 }

@@ -1,7 +1,7 @@
 // The splash and the three list panels.
 import './lists.css';
 
-export { registerLists } from './wire';
+export { wireLists, followEdits, type Lists, type ListsWiring, type ListFollowing } from './wire';
 export { makeSplashList, type SplashStorage, type SplashElements } from './splash';
 export { makeOutputList } from './outputs';
 export { makeScreenList, type ScreenList } from './surfaces';

@@ -2,38 +2,46 @@
 import type { Overlay } from '../../render';
 import { deleteButton, el, line, row, slider, sliderLine } from './dom';
 import { imageOverlayLabel, overlayRanges, textAreaRows, type SliderRange } from './rules';
+import { overlayName } from '../stepNames';
 import { markSelected, type ListsEditor } from './types';
+
+const sliderWords = { size: 'size', scale: 'size', rot: 'rotation', opacity: 'opacity' } as const;
 
 function shown(value: unknown, fallback: number): number {
   return typeof value === 'number' && Number.isFinite(value) ? value : fallback;
 }
 
+/** Edits made in this list's rows: the list does not rebuild under the user's hands. */
+export const overlaysOrigin = 'overlays';
+
 export function makeOverlayList(container: HTMLElement, editor: ListsEditor): () => void {
   const doc = container.ownerDocument;
   const rows = new Map<number, HTMLElement>();
+  const rowEdit = (label: string, apply: () => void, merge?: string) => editor.edit(label, apply, { origin: overlaysOrigin, merge });
 
   /** A slider bound to a numeric overlay field; a reset value makes a double-click restore it. */
   function boundSlider(overlay: Overlay, key: 'size' | 'scale' | 'rot' | 'opacity', range: SliderRange,
     fallback: number, reset?: number): HTMLInputElement {
     const input = slider(doc, shown(overlay[key], fallback), range);
-    input.addEventListener('input', () => { overlay[key] = Number(input.value); editor.save(); });
+    const label = `change ${sliderWords[key]} of ${overlayName(overlay)}`;
+    const sliding = editor.typedStep(input, `overlay-${key}:${overlay.id}`).merge;
+    input.addEventListener('input', () => rowEdit(label, () => { overlay[key] = Number(input.value); }, sliding));
     if (reset !== undefined) {
       input.addEventListener('dblclick', () => {
         input.value = String(reset);
-        overlay[key] = reset;
-        editor.save();
+        rowEdit(label, () => { overlay[key] = reset; });
       });
     }
     return input;
   }
 
   function removeOverlay(overlay: Overlay): void {
-    const overlays = editor.editedCard().overlays;
-    const index = overlays.indexOf(overlay);
-    if (index >= 0) overlays.splice(index, 1);
-    if (editor.vars.selectedOverlayId === overlay.id) editor.vars.selectedOverlayId = null;
-    renderOverlayList();
-    editor.save();
+    editor.edit(`delete ${overlayName(overlay)}`, () => {
+      const overlays = editor.editedCard().overlays;
+      const index = overlays.indexOf(overlay);
+      if (index >= 0) overlays.splice(index, 1);
+      if (editor.vars.selectedOverlayId === overlay.id) editor.vars.selectedOverlayId = null;
+    });
   }
 
   function overlayRow(overlay: Overlay): HTMLElement {
@@ -50,15 +58,16 @@ export function makeOverlayList(container: HTMLElement, editor: ListsEditor): ()
       const text = el(doc, 'textarea', { className: 'row-text' });
       text.value = overlay.text ?? '';
       text.rows = textAreaRows(text.value);
+      const typing = editor.typedStep(text, `overlay-text:${overlay.id}`).merge;
       text.addEventListener('input', () => {
-        overlay.text = text.value;
         text.rows = textAreaRows(text.value);
-        editor.save();
+        rowEdit('change text', () => { overlay.text = text.value; }, typing);
       });
       head = text;
       const colour = el(doc, 'input', { type: 'color', className: 'row-colour' });
       colour.value = overlay.color ?? editor.editedCard().fgColor;
-      colour.addEventListener('input', () => { overlay.color = colour.value; editor.save(); });
+      const picking = editor.typedStep(colour, `overlay-colour:${overlay.id}`).merge;
+      colour.addEventListener('input', () => rowEdit(`colour ${overlayName(overlay)}`, () => { overlay.color = colour.value; }, picking));
       sizeLine = line(doc, boundSlider(overlay, 'size', overlayRanges.size, 0.05), colour);
     } else {
       head = el(doc, 'span', { className: 'row-image-name' }, imageOverlayLabel(overlay));
@@ -71,14 +80,16 @@ export function makeOverlayList(container: HTMLElement, editor: ListsEditor): ()
 
     const solid = el(doc, 'input', { type: 'checkbox' });
     solid.checked = overlay.bgOn === true;
-    solid.addEventListener('change', () => { overlay.bgOn = solid.checked; editor.save(); });
+    solid.addEventListener('change', () => rowEdit(`${solid.checked ? 'tick' : 'untick'} Solid BG of ${overlayName(overlay)}`, () => { overlay.bgOn = solid.checked; }));
     const bg = el(doc, 'input', { type: 'color', title: 'Background colour', className: 'row-colour' });
     bg.value = overlay.bgColor || '#000000';
+    const pickingBg = editor.typedStep(bg, `overlay-bg:${overlay.id}`).merge;
     bg.addEventListener('input', () => {
-      overlay.bgColor = bg.value;
-      overlay.bgOn = true;
       solid.checked = true;
-      editor.save();
+      rowEdit(`colour background of ${overlayName(overlay)}`, () => {
+        overlay.bgColor = bg.value;
+        overlay.bgOn = true;
+      }, pickingBg);
     });
 
     r.append(

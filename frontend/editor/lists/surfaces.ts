@@ -12,11 +12,29 @@ export interface ScreenList {
   syncScreenFields(screen: ScreenRecord): void;
 }
 
+/** Edits made in this list's rows: the list does not rebuild under the user's hands. */
+export const surfacesOrigin = 'surfaces';
+
 export function makeScreenList(container: HTMLElement, editor: ListsEditor): ScreenList {
   const doc = container.ownerDocument;
   const rows = new Map<number, HTMLElement>();
   // Remembered by surface id, cleared at every rebuild.
   const rectFields = new Map<number, RectFields>();
+  const rowEdit = (label: string, apply: () => void, merge?: string) => editor.edit(label, apply, { origin: surfacesOrigin, merge });
+
+  function duplicate(screen: ScreenRecord): void {
+    const output = editor.activeOutput();
+    if (!output) return;
+    editor.edit(`duplicate ${screen.label}`, () => { editor.vars.selectedScreenId = duplicateScreen(output, screen).id; });
+  }
+
+  function remove(screen: ScreenRecord): void {
+    const output = editor.activeOutput();
+    if (!output) return;
+    editor.edit(`delete ${screen.label}`, () => {
+      if (deleteScreen(output, screen) && editor.vars.selectedScreenId === screen.id) editor.vars.selectedScreenId = null;
+    });
+  }
 
   function screenRow(screen: ScreenRecord): HTMLElement {
     const r = row(doc, editor.vars.selectedScreenId === screen.id, () => {
@@ -28,32 +46,32 @@ export function makeScreenList(container: HTMLElement, editor: ListsEditor): Scr
 
     const include = el(doc, 'input', { type: 'checkbox', title: 'Include in Cards exports' });
     include.checked = screen.include !== false;
-    include.addEventListener('change', () => { screen.include = include.checked; editor.save(); });
+    include.addEventListener('change', () => rowEdit(`${include.checked ? 'tick' : 'untick'} ${screen.label} for Cards`, () => { screen.include = include.checked; }));
     const label = el(doc, 'input', { type: 'text', className: 'row-name' });
     label.value = screen.label ?? '';
-    label.addEventListener('input', () => { screen.label = label.value; editor.save(); });
+    const typedLabel = editor.typedStep(label, `surface-label:${screen.id}`).merge;
+    label.addEventListener('input', () => rowEdit('rename surface', () => { screen.label = label.value; }, typedLabel));
     const colour = el(doc, 'input', { type: 'color', className: 'row-colour' });
     colour.value = screen.color;
-    colour.addEventListener('input', () => { screen.color = colour.value; editor.save(); });
+    const pickedColour = editor.typedStep(colour, `surface-colour:${screen.id}`).merge;
+    colour.addEventListener('input', () => rowEdit(`colour ${screen.label}`, () => { screen.color = colour.value; }, pickedColour));
 
     const rotTitle = 'Rotate surface (double-click to reset)';
     const rot = slider(doc, num(screen.rot), rotationRange);
     const rotField = numberInput(doc, num(screen.rot), rotationRange, { title: 'Rotation (degrees)', className: 'row-rot' });
+    const turning = editor.typedStep(rot, `surface-rot:${screen.id}`).merge;
     rot.addEventListener('input', () => {
-      screen.rot = Number(rot.value);
       rotField.value = rot.value;
-      editor.save();
+      rowEdit(`rotate ${screen.label}`, () => { screen.rot = Number(rot.value); }, turning);
     });
     rotField.addEventListener('change', () => {
       const value = rotationField(rotField.value);
-      screen.rot = value;
       rot.value = rotField.value = String(value);
-      editor.save();
+      rowEdit(`rotate ${screen.label}`, () => { screen.rot = value; });
     });
     rot.addEventListener('dblclick', () => {
-      screen.rot = 0;
       rot.value = rotField.value = '0';
-      editor.save();
+      rowEdit(`rotate ${screen.label}`, () => { screen.rot = 0; });
     });
     const rotLine = sliderLine(doc, '↻', rotTitle, rot);
     rotLine.append(rotField);
@@ -68,9 +86,8 @@ export function makeScreenList(container: HTMLElement, editor: ListsEditor): Scr
       const field = fields[key];
       field.addEventListener('change', () => {
         const value = fieldNumber(field.value);
-        screen[key] = value;
         field.value = String(value);
-        editor.save();
+        rowEdit(`change ${key} of ${screen.label}`, () => { screen[key] = value; });
       });
     }
     rectFields.set(screen.id, fields);
@@ -79,8 +96,8 @@ export function makeScreenList(container: HTMLElement, editor: ListsEditor): Scr
       line(doc, include, label, colour),
       line(doc,
         button(doc, '✎ Edit card', () => editor.editScreen(screen.id)),
-        button(doc, '⧉ Duplicate', () => { const o = editor.activeOutput(); if (o) duplicateScreen(o, screen); }),
-        deleteButton(doc, () => { const o = editor.activeOutput(); if (o) deleteScreen(o, screen); }),
+        button(doc, '⧉ Duplicate', () => duplicate(screen)),
+        deleteButton(doc, () => remove(screen)),
       ),
       rotLine,
       rectGrid(doc, fields),

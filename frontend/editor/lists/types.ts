@@ -1,8 +1,8 @@
 // What the lists need from the editor. The editor's state module provides one
 // object of this shape; the lists keep no copy of editor state of their own.
 import type { CardSettings } from '../../render';
-import type { OutputRecord, State } from '../../project';
-import type { SizePreset } from './rules';
+import type { EditOptions, OutputRecord, State } from '../../project';
+import type { SizePreset } from '../presets';
 
 /** The selection variables, read and written in place. */
 export interface ListVars {
@@ -20,7 +20,10 @@ export interface ListsEditor {
   openOutput(id: number): void;
   /** "✎ Edit card": makes the surface the one whose card is edited, then updates the view (no save). */
   editScreen(id: number): void;
-  save(): void;
+  /** Changes the open project as one committed edit (one step of history). */
+  edit(label: string, apply: () => void, options?: EditOptions): void;
+  /** Makes an element's inputs one step until its value is committed; pass the result with each edit. */
+  typedStep(element: HTMLElement, key: string): { merge: string };
   /** Saves an output file and shows its message in the side panel's status line. */
   saveOutputFile(output: OutputRecord): void;
   /** The output preset table, in menu order, "Custom" (no size) last. */

@@ -1,46 +1,101 @@
-// Plugs the splash and the three lists into the editor's seams. Call before
-// `startEditor`.
-import {
-  deleteProject, duplicateProject, loadHub, openProject, renameProject, save, saveOutputFile,
-  saveStoredProjectFile, state, storageHooks,
-} from '../../project';
-import type { ScreenRecord } from '../../project';
-import { activeOutput, editedCard, editor, editScreenCard, openOutput, outputPresets, registerSeams, ui } from '../index';
+// Builds the splash and the three lists over what the editor hands them, and
+// keeps them following the record: a visible list rebuilds after an edit
+// made elsewhere, after a step of history and whenever the view is applied.
+import type { Change, ScreenRecord } from '../../project';
+import type { EditorMode } from '../editorState';
 import { addLogoOverlay, addTextOverlay, type AddOverlayDeps } from './addOverlay';
-import { makeOutputList } from './outputs';
-import { makeSplashList } from './splash';
-import { makeScreenList, type ScreenList } from './surfaces';
-import { makeOverlayList } from './overlays';
+import { makeOutputList, outputsOrigin } from './outputs';
+import { makeSplashList, type SplashElements, type SplashStorage } from './splash';
+import { makeScreenList, surfacesOrigin } from './surfaces';
+import { makeOverlayList, overlaysOrigin } from './overlays';
 import type { ListsEditor } from './types';
 
-export function registerLists(): void {
-  const listsEditor: ListsEditor = {
-    state, vars: editor, activeOutput, editedCard, openOutput,
-    editScreen: editScreenCard, save, saveOutputFile, outputPresets,
-  };
-  // Built on first use: the document's elements are looked up once, after start-up began.
-  let built: {
-    splash: () => void; outputs: () => void; screens: ScreenList; overlays: () => void;
-  } | undefined;
-  const lists = () => built ??= {
-    splash: makeSplashList({ list: ui().splashList, status: ui().splashStatus }, {
-      loadHub, openProject, renameProject, duplicateProject, deleteProject,
-      exportProject: saveStoredProjectFile,
-      confirm: (question) => storageHooks.confirm(question),
-    }),
-    outputs: makeOutputList(ui().outputList, listsEditor),
-    screens: makeScreenList(ui().screenList, listsEditor),
-    overlays: makeOverlayList(ui().overlayList, listsEditor),
-  };
-  const overlayDeps: AddOverlayDeps = { editor: listsEditor, renderOverlayList: () => lists().overlays() };
+export interface ListsWiring {
+  editor: ListsEditor;
+  elements: { splash: SplashElements; outputs: HTMLElement; surfaces: HTMLElement; overlays: HTMLElement };
+  splash: SplashStorage;
+  /** The editor's mode now: only the list it shows is kept up to date. */
+  currentMode(): EditorMode;
+  /** Every change of the open project. */
+  subscribe(listener: (change: Change) => void): void;
+  /** Every application of the view (mode, what is open, what is selected). */
+  onViewUpdate(listener: () => void): void;
+  /** The origin of the side panel's own controls (they change no list). */
+  controlsOrigin: unknown;
+}
 
-  registerSeams({
-    renderSplashList: () => lists().splash(),
-    renderOutputList: () => lists().outputs(),
-    renderScreenList: () => lists().screens.renderScreenList(),
-    renderOverlayList: () => lists().overlays(),
-    syncScreenFields: (screen: ScreenRecord) => lists().screens.syncScreenFields(screen),
-    addTextOverlay: () => { addTextOverlay(overlayDeps); },
-    addLogoOverlay: (file: File) => { void addLogoOverlay(overlayDeps, file); },
+export interface Lists {
+  renderSplashList(): void;
+  renderOutputList(): void;
+  renderScreenList(): void;
+  renderOverlayList(): void;
+  syncScreenFields(screen: ScreenRecord): void;
+  addTextOverlay(): void;
+  addLogoOverlay(file: File): void;
+}
+
+/** What keeps the list of the current mode following the record. */
+export interface ListFollowing {
+  currentMode(): EditorMode;
+  subscribe(listener: (change: Change) => void): void;
+  controlsOrigin: unknown;
+  renderOutputList(): void;
+  renderScreenList(): void;
+  renderOverlayList(): void;
+  /** The open output's surfaces whose fields follow a drag. */
+  draggedSurfaces(): readonly ScreenRecord[];
+  syncScreenFields(screen: ScreenRecord): void;
+}
+
+/**
+ * The list the mode shows rebuilds after an edit made anywhere but in itself
+ * or the side panel's controls (a drag, a button, an import); a drag step
+ * only updates the surfaces' fields in place.
+ */
+export function followEdits(f: ListFollowing): { renderShown(): void } {
+  const byMode = {
+    project: { render: () => f.renderOutputList(), origin: outputsOrigin },
+    map: { render: () => f.renderScreenList(), origin: surfacesOrigin },
+    card: { render: () => f.renderOverlayList(), origin: overlaysOrigin },
+  } as const;
+  const shown = () => byMode[f.currentMode()];
+  f.subscribe((change) => {
+    if (change.kind === 'draft') {
+      if (f.currentMode() === 'map') f.draggedSurfaces().forEach((screen) => f.syncScreenFields(screen));
+      return;
+    }
+    if (change.kind !== 'edit' || change.replaced) return;
+    const list = shown();
+    if (change.origin !== list.origin && change.origin !== f.controlsOrigin) list.render();
   });
+  return { renderShown: () => shown().render() };
+}
+
+export function wireLists(w: ListsWiring): Lists {
+  const renderSplashList = makeSplashList(w.elements.splash, w.splash);
+  const renderOutputList = makeOutputList(w.elements.outputs, w.editor);
+  const screens = makeScreenList(w.elements.surfaces, w.editor);
+  const renderOverlayList = makeOverlayList(w.elements.overlays, w.editor);
+  const following = followEdits({
+    currentMode: w.currentMode,
+    subscribe: w.subscribe,
+    controlsOrigin: w.controlsOrigin,
+    renderOutputList,
+    renderScreenList: screens.renderScreenList,
+    renderOverlayList,
+    draggedSurfaces: () => w.editor.activeOutput()?.screens ?? [],
+    syncScreenFields: screens.syncScreenFields,
+  });
+  w.onViewUpdate(following.renderShown);
+
+  const overlayDeps: AddOverlayDeps = { editor: w.editor, renderOverlayList };
+  return {
+    renderSplashList,
+    renderOutputList,
+    renderScreenList: screens.renderScreenList,
+    renderOverlayList,
+    syncScreenFields: screens.syncScreenFields,
+    addTextOverlay: () => { addTextOverlay(overlayDeps); },
+    addLogoOverlay: (file) => { void addLogoOverlay(overlayDeps, file); },
+  };
 }

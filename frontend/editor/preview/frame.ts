@@ -1,7 +1,7 @@
 // One preview drawing: the canvas size for the mode, the picture with its
 // selection marks and hit boxes, and the dashed box of an element drag.
 import { renderCard, type Hitbox, type Canvas2D } from '../../render';
-import { drawingKey, drawOutputMap, drawProjectCanvas, num, projectCanvasSize } from '../../project';
+import { drawOutputMap, drawProjectCanvas, num, projectCanvasSize } from '../../project';
 import type { PreviewEditor, PreviewHitbox } from './types';
 
 /** The raster size of what the current mode shows. */
@@ -60,15 +60,13 @@ export function strokeDraggedElement(s: Canvas2D, editor: PreviewEditor, key: st
 
 /**
  * A text that changes whenever the picture a paused preview shows could
- * change: the whole record (without pictures' data), the mode, what is open
- * and selected, and the time.
+ * change: the record's version (every edit and drag step, every decoded
+ * picture), the mode, what is open and selected, and the time.
  */
 export function sceneKey(editor: PreviewEditor, extra: string): string {
   const { vars } = editor;
   return [
-    editor.currentMode(), editor.activeOutput()?.id ?? '', vars.playhead,
+    editor.drawingVersion(), editor.currentMode(), vars.activeOutputId ?? '', vars.editingScreenId ?? '', vars.playhead,
     vars.selectedOverlayId ?? '', vars.selectedScreenId ?? '', vars.selectedOutputId ?? '', extra,
-    // A picture counts as changed once it is decoded.
-    drawingKey(editor.state, () => 1),
   ].join('|');
 }

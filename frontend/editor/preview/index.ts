@@ -1,6 +1,5 @@
 // The preview's public names: the wiring and the pure rules beside it.
 export { initPreview, type PreviewDeps, type PreviewHandle } from './preview';
-export { registerPreview } from './wire';
 export type { PreviewEditor, PreviewVars, EditorMode, PreviewHitbox } from './types';
 export { snapOffset, screenFootprint, insideBox, toCanvasPoint, snapDistance, type Point, type Footprint } from './geometry';
 export { moveSurface, resizeSurface, moveOutput, anchorAt, elementAnchor, surfaceGuides, minResizeSide } from './drags';

@@ -1,7 +1,12 @@
 // Pointer handling on the preview: press, drag and release. The drags change
-// the records continuously; the store is written once, when the drag ends.
+// the records continuously as drafts; the drag is committed once, as one
+// step, when it ends.
+
+/** Edits made by dragging on the preview. */
+export const previewOrigin = 'preview';
 import type { Anchor, AnchorKey, Overlay } from '../../render';
 import { num, type OutputRecord, type ScreenRecord } from '../../project';
+import { elementName, overlayName } from '../stepNames';
 import { anchorAt, elementAnchor, moveOutput, moveSurface, resizeSurface } from './drags';
 import { toCanvasPoint, type Point } from './geometry';
 import { cursorAt, decidePress, noOutputPress, type OutputPress } from './press';
@@ -122,7 +127,6 @@ export function dragTo(editor: PreviewEditor, ps: PointerState, p: Point, canvas
       if (!output) return;
       if (drag.drag === 'move') Object.assign(drag.screen, moveSurface(output, drag.screen, p, drag.ox, drag.oy));
       else Object.assign(drag.screen, resizeSurface(output, drag.screen, p));
-      editor.syncScreenFields(drag.screen);
       break;
     }
     case 'output':
@@ -130,20 +134,29 @@ export function dragTo(editor: PreviewEditor, ps: PointerState, p: Point, canvas
       break;
   }
   ps.moved = true;
+  editor.draft();
+}
+
+/** The step a drag makes ("move S/L", "resize S/L", "move counter"). */
+export function dragLabel(drag: Drag): string {
+  switch (drag.kind) {
+    case 'overlay': return `move ${overlayName(drag.overlay)}`;
+    case 'element': return `move ${elementName(drag.key)}`;
+    case 'screen': return `${drag.drag} ${drag.screen.label}`;
+    case 'output': return `move ${drag.output.name}`;
+  }
 }
 
 /**
- * Ends the drag. A release saves whenever a drag was under way; a cancelled
- * pointer (the system took it away) saves only if the drag changed
- * something, so no drag stays stuck and no move is lost.
+ * Ends the drag: what it changed is committed as one step, released or
+ * cancelled (the system took the pointer away), so no drag stays stuck and
+ * no move is lost. A press that moved nothing commits nothing.
  */
-export function endDrag(editor: PreviewEditor, ps: PointerState, cancelled: boolean): void {
+export function endDrag(editor: PreviewEditor, ps: PointerState): void {
   const drag = ps.drag;
   ps.drag = null;
   if (!drag) return;
-  if (!cancelled || ps.moved) editor.save();
-  if (drag.kind === 'screen') editor.syncScreenFields(drag.screen);
-  if (drag.kind === 'output') editor.renderOutputList();
+  editor.commit(dragLabel(drag), { origin: previewOrigin });
   ps.moved = false;
 }
 

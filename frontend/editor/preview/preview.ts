@@ -6,6 +6,7 @@ import { drawPreview, fitCanvas, previewSize, sceneKey, strokeDraggedElement } f
 import { advanceClock, beepWanted, readoutText, type Clock } from './playback';
 import { canvasPoint, dragTo, endDrag, hoverCursor, newPointerState, pressAt, type PointerCanvas } from './pointer';
 import { previewRefusal, showStageMessage, stageParts } from './stageMessage';
+import { overlayName } from '../stepNames';
 import type { PreviewEditor, PreviewHitbox } from './types';
 
 export interface PreviewDeps {
@@ -42,7 +43,7 @@ export interface PreviewHandle {
   togglePlay(): void;
   /** Runs one display frame (the loop calls it; tests may too). */
   tick(stamp: number): void;
-  /** Makes the next frame draw even while paused (after changes outside any input event). */
+  /** Makes the next frame draw even while paused. */
   invalidate(): void;
   /** Stops the loop and removes every listener. */
   stop(): void;
@@ -78,7 +79,6 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   let running = false;
   // The paused-redraw check: what was drawn last and whether anything asked for more.
   let drawnKey = '';
-  let drawnCard: unknown;
   let invalid = true;
 
   function setLabel(): void {
@@ -99,11 +99,9 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     if (refusal !== null) { hitboxes.length = 0; invalid = true; return; }
     const resized = fitCanvas(canvas, size);
     if (skipUnchanged && !vars.playing) {
-      const key = sceneKey(editor, `${canvas.width}x${canvas.height}`);
-      const card = editor.currentMode() === 'card' ? editor.editedCard() : undefined;
-      if (!resized && !invalid && key === drawnKey && card === drawnCard) return;
+      const key = sceneKey(editor, `${canvas.width}x${canvas.height}|${ps.drag?.kind === 'element' ? ps.drag.key : ''}`);
+      if (!resized && !invalid && key === drawnKey) return;
       drawnKey = key;
-      drawnCard = card;
     } else {
       drawnKey = '';
     }
@@ -140,13 +138,12 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     // The event's own time stamp (same clock) times a double press as the user made it,
     // however long the page took to get to the event.
     const at = e.timeStamp > 0 ? e.timeStamp : now();
-    if (!pressAt(editor, ps, hitboxes, p, at)) { invalid = true; return; }
+    if (!pressAt(editor, ps, hitboxes, p, at)) return;
     try {
       pointerCanvas.setPointerCapture(e.pointerId);
     } catch {
       // A pointer that is no longer active cannot be captured; its release still ends the drag.
     }
-    invalid = true;
   };
   // A move only changes records: the next display frame draws once for all
   // moves since the last, and not at all while they change nothing.
@@ -155,8 +152,8 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     if (ps.drag) dragTo(editor, ps, p, canvas.width, canvas.height);
     else canvas.style.cursor = hoverCursor(editor, hitboxes, p);
   };
-  const onPointerUp = (): void => { endDrag(editor, ps, false); invalid = true; };
-  const onPointerCancel = (): void => { endDrag(editor, ps, true); invalid = true; };
+  const onPointerUp = (): void => endDrag(editor, ps);
+  const onPointerCancel = (): void => endDrag(editor, ps);
 
   const onKeyDown = (e: KeyboardEvent): void => {
     const focus = (globalThis as { document?: Document }).document?.activeElement ?? null;
@@ -169,12 +166,11 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
       const overlays = editor.editedCard().overlays ?? [];
       const index = overlays.findIndex((o) => o.id === vars.selectedOverlayId);
       if (index < 0) return;
-      overlays.splice(index, 1);
-      vars.selectedOverlayId = null;
-      editor.renderOverlayList();
-      editor.save();
+      editor.edit(`delete ${overlayName(overlays[index]!)}`, () => {
+        overlays.splice(index, 1);
+        vars.selectedOverlayId = null;
+      });
     }
-    invalid = true;
   };
 
   const onPlayPause = (): void => togglePlay();
@@ -183,8 +179,6 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     setLabel();
     vars.playhead = Number(scrub.value) || 0;
   };
-  // Any input anywhere (controls, lists, dialogs) may change the picture.
-  const onAnyInput = (): void => { invalid = true; };
 
   canvas.addEventListener('pointerdown', onPointerDown);
   canvas.addEventListener('pointermove', onPointerMove);
@@ -193,9 +187,6 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   // Capture can also end without a release reaching the canvas; after a release this finds no drag.
   canvas.addEventListener('lostpointercapture', onPointerCancel);
   keyTarget.addEventListener('keydown', onKeyDown as EventListener);
-  keyTarget.addEventListener('input', onAnyInput, true);
-  keyTarget.addEventListener('change', onAnyInput, true);
-  keyTarget.addEventListener('click', onAnyInput, true);
   playPause.addEventListener('click', onPlayPause);
   scrub.addEventListener('input', onScrub);
 
@@ -223,9 +214,6 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
       canvas.removeEventListener('pointercancel', onPointerCancel);
       canvas.removeEventListener('lostpointercapture', onPointerCancel);
       keyTarget.removeEventListener('keydown', onKeyDown as EventListener);
-      keyTarget.removeEventListener('input', onAnyInput, true);
-      keyTarget.removeEventListener('change', onAnyInput, true);
-      keyTarget.removeEventListener('click', onAnyInput, true);
       playPause.removeEventListener('click', onPlayPause);
       scrub.removeEventListener('input', onScrub);
     },

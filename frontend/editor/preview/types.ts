@@ -1,10 +1,11 @@
-// What the preview needs from the editor. The editor's state module provides
-// one object of this shape to `initPreview`; the preview keeps no copy of
-// editor state of its own.
+// What the preview needs from the editor. The editor hands one object of
+// this shape to `initPreview`; the preview keeps no copy of editor state of
+// its own.
 import type { Card, CardSettings } from '../../render';
-import type { MapHitbox, OutputRecord, ScreenRecord, State } from '../../project';
+import type { EditOptions, MapHitbox, OutputRecord, State } from '../../project';
+import type { EditorMode } from '../editorState';
 
-export type EditorMode = 'card' | 'map' | 'project';
+export type { EditorMode };
 
 /**
  * The editor variables the preview reads and writes, as mutable fields. The
@@ -18,6 +19,8 @@ export interface PreviewVars {
   selectedOverlayId: number | null;
   selectedScreenId: number | null;
   selectedOutputId: number | null;
+  activeOutputId: number | null;
+  editingScreenId: number | null;
 }
 
 export interface PreviewEditor {
@@ -36,11 +39,18 @@ export interface PreviewEditor {
   /** True while an export runs: the preview stands still, keeps its picture and does not beep. */
   exporting(): boolean;
   openOutput(id: number): void;
-  save(): void;
+  /** A change of the record as one committed edit (a deleted overlay). */
+  edit(label: string, apply: () => void, options?: EditOptions): void;
+  /** A drag step: the record changed, the commit comes at release. */
+  draft(): void;
+  /** Commits what a drag changed as one edit; nothing when it changed nothing. */
+  commit(label: string, options?: EditOptions): void;
+  /** Moves on whenever the record changed (drafts included) or a picture was decoded: the paused preview redraws then. */
+  drawingVersion(): string;
+  /** The lists mark a new selection. */
   renderOverlayList(): void;
   renderScreenList(): void;
   renderOutputList(): void;
-  syncScreenFields(screen: ScreenRecord): void;
 }
 
 /** The hit boxes of the last preview drawing: card elements or map and canvas boxes. */

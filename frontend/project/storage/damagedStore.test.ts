@@ -85,7 +85,9 @@ describe('a damaged project record', () => {
     h.store.items.set(projectKey('pb'), text);
     const before = new Map(h.store.items);
     startUp();
-    expect(openProject('pb')).toBe(false);
+    const opened = openProject('pb');
+    h.show('splash', opened ? null : openFailedText);
+    expect(opened).toBe(false);
     expect(currentProjectId()).toBeNull();
     expect(h.status).toEqual([['splash', openFailedText]]);
     expect(h.store.items).toEqual(before);

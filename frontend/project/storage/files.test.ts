@@ -44,7 +44,7 @@ describe('the card file', () => {
     state.title = 'HELLO';
     state.width = 1280;
     state.overlays.push({ id: 3, type: 'image', dataURL: 'data:,', img: {} as never, _bbox: [0, 0, 1, 1] } as never);
-    saveCardFile();
+    h.show('panel', saveCardFile(h.handOff, h.screen));
     const file = await lastFile();
     expect(file.name).toBe('barsmith-card_design.json');
     expect(file.type).toBe('application/json');
@@ -63,7 +63,7 @@ describe('the card file', () => {
     screen.h = 360;
     (screen.card as unknown as Record<string, unknown>).width = 9999;
     h.screen = screen;
-    saveCardFile();
+    h.show('panel', saveCardFile(h.handOff, h.screen));
     const file = await lastFile();
     expect(file.name).toBe('barsmith-card_IMAG_L.json');
     expect(file.json.data).toMatchObject({ width: 640, height: 360 });
@@ -73,7 +73,7 @@ describe('the card file', () => {
 describe('project and output files', () => {
   it('saves the live state as "barsmith-project.json"', async () => {
     state.title = 'LIVE';
-    saveProjectFile();
+    h.show('panel', saveProjectFile(h.handOff));
     const file = await lastFile();
     expect(file.name).toBe('barsmith-project.json');
     expect(file.json).toMatchObject({ kind: 'project', data: { title: 'LIVE', project: { outputs: [{ name: 'OUTPUT 1' }] } } });
@@ -85,7 +85,7 @@ describe('project and output files', () => {
     output.name = 'LED-WALL (main)';
     output.ndi = true;
     addScreen(output);
-    saveOutputFile(output);
+    h.show('panel', saveOutputFile(h.handOff, output));
     const file = await lastFile();
     expect(file.name).toBe('barsmith-output_LED-WALL_main_.json');
     expect(file.json.data).toMatchObject({ name: 'LED-WALL (main)', ndi: true, screens: [{ label: 'S/L' }] });
@@ -96,7 +96,7 @@ describe('project and output files', () => {
     saveHub({ projects: [{ id: 'pq', name: 'Stage A', updatedAt: 1 }] });
     h.store.items.set(projectKey('pq'), '{"mode":"map","title":"STORED"}');
     const shown = h.status.length;
-    saveStoredProjectFile('pq');
+    saveStoredProjectFile(h.handOff, 'pq');
     const file = await lastFile();
     expect(file.name).toBe('barsmith-Stage_A.json');
     expect(file.json.data).toEqual({ mode: 'map', title: 'STORED' });

@@ -1,11 +1,17 @@
 // The JSON files: one wrapper around three kinds (project, output, card),
 // their suggested names and the status texts of saving them.
 import type { Card } from '../../render';
-import { deriveSurfaceCard, type OutputRecord } from '../record';
+import { deriveSurfaceCard, type OutputRecord, type ScreenRecord } from '../record';
 import { stripTransient } from '../serialize';
 import { state } from '../state';
 import { findEntry, loadHub, readProject } from './hub';
-import { storageHooks } from './hooks';
+
+/** How a finished file reaches the user, and the sanitiser for names built from labels. */
+export interface FileHandOff {
+  /** Hands the file over (a save dialog or a download); returns at once. */
+  saveBlob(blob: Blob, fileName: string): void;
+  safeFileName(text: string): string;
+}
 
 export type FileKind = 'project' | 'output' | 'card';
 
@@ -49,37 +55,36 @@ export function fileText(kind: FileKind, record: unknown): string {
 }
 
 /** Builds the wrapper and hands it to the user under the suggested name; returns at once. */
-export function saveJsonFile(kind: FileKind, record: unknown, fileName: string): void {
+export function saveJsonFile(handOff: FileHandOff, kind: FileKind, record: unknown, fileName: string): void {
   const blob = new Blob([fileText(kind, record)], { type: 'application/json' });
-  storageHooks.saveBlob(blob, fileName);
+  handOff.saveBlob(blob, fileName);
 }
 
-/** The side panel's "Save project": the live state. */
-export function saveProjectFile(): void {
-  saveJsonFile('project', state, 'barsmith-project.json');
-  storageHooks.setStatus('panel', 'Project saved.');
+/** The side panel's "Save project": the live state. Returns the status text. */
+export function saveProjectFile(handOff: FileHandOff): string {
+  saveJsonFile(handOff, 'project', state, 'barsmith-project.json');
+  return 'Project saved.';
 }
 
-/** The side panel's "Save card" (card mode): the active card, named after the edited surface. */
-export function saveCardFile(): void {
-  const screen = storageHooks.editingScreen();
-  const card = screen ? deriveSurfaceCard(state, screen) : state;
-  const suffix = screen ? storageHooks.safeFileName(screen.label) : 'design';
-  saveJsonFile('card', cardFileData(card), `barsmith-card_${suffix}.json`);
-  storageHooks.setStatus('panel', 'Card design saved.');
+/** The side panel's "Save card" (card mode): the active card, named after the edited surface. Returns the status text. */
+export function saveCardFile(handOff: FileHandOff, surface: ScreenRecord | null): string {
+  const card = surface ? deriveSurfaceCard(state, surface) : state;
+  const suffix = surface ? handOff.safeFileName(surface.label) : 'design';
+  saveJsonFile(handOff, 'card', cardFileData(card), `barsmith-card_${suffix}.json`);
+  return 'Card design saved.';
 }
 
-/** "Save" in a row of the outputs list. */
-export function saveOutputFile(output: OutputRecord): void {
-  saveJsonFile('output', output, `barsmith-output_${storageHooks.safeFileName(output.name)}.json`);
-  storageHooks.setStatus('panel', `Output "${output.name}" saved.`);
+/** "Save" in a row of the outputs list. Returns the status text. */
+export function saveOutputFile(handOff: FileHandOff, output: OutputRecord): string {
+  saveJsonFile(handOff, 'output', output, `barsmith-output_${handOff.safeFileName(output.name)}.json`);
+  return `Output "${output.name}" saved.`;
 }
 
 /**
  * "Save" in a splash row: the record as stored (an empty record when it is
  * missing, which imports as the defaults), named after the project. No message.
  */
-export function saveStoredProjectFile(id: string): void {
+export function saveStoredProjectFile(handOff: FileHandOff, id: string): void {
   const name = findEntry(loadHub(), id)?.name ?? '';
-  saveJsonFile('project', readProject(id) ?? {}, `barsmith-${storageHooks.safeFileName(name)}.json`);
+  saveJsonFile(handOff, 'project', readProject(id) ?? {}, `barsmith-${handOff.safeFileName(name)}.json`);
 }

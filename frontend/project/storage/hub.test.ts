@@ -94,12 +94,12 @@ describe('deleting from the splash', () => {
     saveHub({ projects: [entry('a', 'Stage A')] });
     h.store.items.set(projectKey('a'), '{}');
     h.answer = false;
-    expect(await confirmDeleteProject('a')).toBe(false);
+    expect(await confirmDeleteProject('a', h.hooks.confirm)).toBe(false);
     expect(h.hooks.confirm).toHaveBeenCalledWith('Delete project "Stage A"? This cannot be undone.');
     expect(loadHub().projects).toHaveLength(1);
     expect(h.store.items.has(projectKey('a'))).toBe(true);
     h.answer = true;
-    expect(await confirmDeleteProject('a')).toBe(true);
+    expect(await confirmDeleteProject('a', h.hooks.confirm)).toBe(true);
     expect(loadHub().projects).toEqual([]);
     expect(h.store.items.has(projectKey('a'))).toBe(false);
   });

@@ -21,7 +21,7 @@ const file = (text: string, name = 'x.json') => new File([text], name, { type: '
 
 async function importText(text: string, name?: string): Promise<string | undefined> {
   const shown = h.status.length;
-  await importFile(file(text, name));
+  h.report(await importFile(file(text, name), h.context()));
   expect(h.status.length - shown).toBeLessThanOrEqual(1);
   return h.status.length > shown ? h.status.at(-1)![1] : undefined;
 }
@@ -97,7 +97,7 @@ describe('a project file', () => {
     h.hooks.confirm.mockImplementation(() => new Promise((resolve) => { answer = resolve; }));
     const storedBefore = new Map(h.store.items);
     const shown = h.status.length;
-    const pending = importFile(file(wrap('project', { title: 'NEW' })));
+    const pending = importFile(file(wrap('project', { title: 'NEW' })), h.context()).then(h.report);
     await vi.waitFor(() => expect(h.hooks.confirm).toHaveBeenCalled());
     expect(state.title).toBe('KEEP');
     answer(false);
@@ -216,12 +216,12 @@ describe('any other kind and the picker', () => {
     createProject('Mine');
     const picked = file(wrap('output', { name: 'O' }));
     const picker = { files: [picked], value: 'C:\\fakepath\\x.json' };
-    const first = importFromPicker(picker);
+    const first = importFromPicker(picker, h.context());
     expect(picker.value).toBe('');
     await first;
-    await importFromPicker({ files: [picked], value: 'again' });
+    await importFromPicker({ files: [picked], value: 'again' }, h.context());
     expect(state.project.outputs.map((o) => o.name)).toEqual(['OUTPUT 1', 'O', 'O']);
-    await importFromPicker({ files: [], value: '' });
+    await importFromPicker({ files: [], value: '' }, h.context());
     expect(state.project.outputs).toHaveLength(3);
   });
 });

@@ -1,15 +1,36 @@
 // Import of a picked JSON file: recognised by its wrapper alone, applied by
 // its kind, reported with one message.
 import { cardDefaults } from '../../render';
+import { edit } from '../changes';
 import { decodeOverlayImages } from '../images';
-import { completeCard, ProjectFormatError } from '../normalize';
+import { completeCard, normalizeState, ProjectFormatError } from '../normalize';
 import { importOutput } from '../outputs';
-import { num } from '../record';
+import { num, type ScreenRecord } from '../record';
 import { isRecord } from '../serialize';
-import { loadState, state } from '../state';
-import { storageHooks, type StatusLine } from './hooks';
+import { replaceState, state } from '../state';
 import { isWritable } from './hub';
 import { createProject, currentProjectId, save } from './session';
+
+/** Which status line a message goes to: the side panel's file status or the splash's. */
+export type StatusLine = 'panel' | 'splash';
+
+/** What an import needs to know of the editor at the moment of the pick. */
+export interface ImportContext {
+  /** A card is open for editing (the standalone card, or a surface's). */
+  cardOpen: boolean;
+  /** The project overview shows (an imported output is then in sight). */
+  projectShown: boolean;
+  /** The surface whose card is open, or null. */
+  editingSurface: ScreenRecord | null;
+  /** Asks a yes/no question; inside the desktop host the answer comes later. */
+  confirm(question: string): Promise<boolean>;
+}
+
+/** An import's one message and the line it belongs to. */
+export interface ImportReport {
+  line: StatusLine;
+  message: string;
+}
 
 /** What the importer needs of a picked file. */
 export interface PickedFile {
@@ -37,8 +58,8 @@ export function projectNameFromFile(fileName: string): string {
   return name === '' ? 'Imported' : name;
 }
 
-function outputImportedText(name: unknown): string {
-  const where = storageHooks.currentMode() === 'project' ? '' : ' — see the Project page';
+function outputImportedText(name: unknown, projectShown: boolean): string {
+  const where = projectShown ? '' : ' — see the Project page';
   return `Output "${String(name)}" imported${where}.`;
 }
 
@@ -55,8 +76,7 @@ function side(value: unknown): number | null {
  * The standalone card also takes the file's size; a surface keeps its
  * rectangle.
  */
-function importCard(data: Record<string, unknown>): void {
-  const screen = storageHooks.editingScreen();
+function importCard(data: Record<string, unknown>, screen: ScreenRecord | null): void {
   const target = (screen ? screen.card : state) as unknown as Record<string, unknown>;
   const present: Record<string, unknown> = {};
   for (const key of Object.keys(cardDefaults)) {
@@ -73,11 +93,10 @@ function importCard(data: Record<string, unknown>): void {
     }
   }
   void decodeOverlayImages(target.overlays as typeof state.overlays);
-  storageHooks.refreshControls();
 }
 
 /** Applies a parsed file; returns the message to show, or null when the user declined. */
-async function apply(parsed: unknown, fileName: string): Promise<string | null> {
+async function apply(parsed: unknown, fileName: string, context: ImportContext): Promise<string | null> {
   if (!isRecord(parsed) || parsed.app !== 'barsmith' || !parsed.data) return importMessages.notBarsmith;
   const { kind, data } = parsed;
   // Content that could never be stored again is refused before it is applied.
@@ -91,23 +110,27 @@ async function apply(parsed: unknown, fileName: string): Promise<string | null> 
         createProject(projectNameFromFile(fileName), data);
         return importMessages.projectImported;
       }
-      if (!(await storageHooks.confirm(importMessages.replaceQuestion))) return null;
+    {
+      if (!(await context.confirm(importMessages.replaceQuestion))) return null;
       // The project may have been closed while the question was open.
       if (currentProjectId() !== openId) return null;
-      loadState(data);
-      save();
+      // Normalised before the live record is touched: a file that cannot load changes nothing.
+      const next = normalizeState(data);
+      edit('import project', () => replaceState(next), { replaced: true });
       return importMessages.projectImported;
-    case 'output': {
-      const output = importOutput(state, data);
-      save();
-      return outputImportedText(output.name);
     }
-    case 'card':
-      if (storageHooks.currentMode() !== 'card') return importMessages.openCardFirst;
+    case 'output': {
+      let name: unknown;
+      edit('import output', () => { name = importOutput(state, data).name; });
+      return outputImportedText(name, context.projectShown);
+    }
+    case 'card': {
+      if (!context.cardOpen) return importMessages.openCardFirst;
       if (!isRecord(data)) throw new TypeError('card data is not a record');
-      importCard(data);
-      save();
+      const screen = context.editingSurface;
+      edit('import card', () => importCard(data, screen));
       return importMessages.cardImported;
+    }
     default:
       save();
       return `Unknown file kind "${String(kind)}".`;
@@ -121,16 +144,16 @@ async function apply(parsed: unknown, fileName: string): Promise<string | null> 
  * project; if its content cannot be loaded, no project is left behind.
  * Declining the replace question changes nothing and shows nothing.
  */
-export async function importFile(file: PickedFile, line?: StatusLine): Promise<void> {
+export async function importFile(file: PickedFile, context: ImportContext, line?: StatusLine): Promise<ImportReport | null> {
   const status: StatusLine = line ?? (currentProjectId() === null ? 'splash' : 'panel');
   let message: string | null;
   try {
     const parsed = JSON.parse(await file.text()) as unknown;
-    message = await apply(parsed, file.name);
+    message = await apply(parsed, file.name, context);
   } catch {
     message = importMessages.unreadable;
   }
-  if (message !== null) storageHooks.setStatus(status, message);
+  return message === null ? null : { line: status, message };
 }
 
 /** What the importer needs of the file picker: its files and a value that can be cleared. */
@@ -143,8 +166,8 @@ export interface FilePicker {
  * Takes the picked file and resets the picker at once, so picking the same
  * file again fires again. Resolves when the import has finished.
  */
-export function importFromPicker(picker: FilePicker, line?: StatusLine): Promise<void> {
+export function importFromPicker(picker: FilePicker, context: ImportContext, line?: StatusLine): Promise<ImportReport | null> {
   const file = picker.files && picker.files.length > 0 ? picker.files[0] : undefined;
   picker.value = '';
-  return file ? importFile(file, line) : Promise.resolve();
+  return file ? importFile(file, context, line) : Promise.resolve(null);
 }

@@ -6,26 +6,22 @@ export {
 } from './store';
 export { makeProjectId, migratedProjectId } from './projectIds';
 export {
-  storageHooks, setStorageHooks,
-  type StorageHooks, type StatusLine, type EditorMode,
-} from './hooks';
-export {
   loadHub, saveHub, readProject, renameProject, duplicateProject, deleteProject,
   type HubEntry, type HubRecord,
 } from './hub';
 export {
   save, createProject, openProject, showSplash, currentProjectId, isProjectOpen,
-  nextProjectName, storeWarningText, openFailedText, currentStoreWarning,
+  nextProjectName, storeWarningText, openFailedText, currentStoreWarning, onStoreWarning,
 } from './session';
 export { migrateLegacyState } from './migrate';
 export {
   saveJsonFile, fileText, cardFileFields, cardFileData, importAccept,
   saveProjectFile, saveCardFile, saveOutputFile, saveStoredProjectFile,
-  type FileKind, type FileWrapper,
+  type FileKind, type FileWrapper, type FileHandOff,
 } from './files';
 export {
   importFile, importFromPicker, projectNameFromFile, importMessages,
-  type PickedFile, type FilePicker,
+  type PickedFile, type FilePicker, type ImportContext, type ImportReport, type StatusLine,
 } from './importFile';
 export { readPanelMemory, writePanelMemory } from './panels';
 export { createNewProject, confirmDeleteProject, deleteQuestion } from './splashActions';

@@ -1,4 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { commit, edit } from '../changes';
 import { state } from '../state';
 import { loadHub, saveHub } from './hub';
 import {
@@ -73,7 +74,9 @@ describe('project life', () => {
   it('refuses a stored record that cannot be loaded, keeping the splash and the live state', () => {
     h.store.items.set(projectKey('pa'), '{"project":{"outputs":null},"title":"BROKEN"}');
     const before = JSON.stringify(state);
-    expect(openProject('pa')).toBe(false);
+    const opened = openProject('pa');
+    h.show('splash', opened ? null : openFailedText);
+    expect(opened).toBe(false);
     expect(currentProjectId()).toBeNull();
     expect(JSON.stringify(state)).toBe(before);
     expect(h.hooks.showEditor).not.toHaveBeenCalled();
@@ -88,7 +91,7 @@ describe('project life', () => {
     expect((h.store.json(projectKey(id)) as typeof state).title).toBe('LAST EDIT');
     expect(currentProjectId()).toBeNull();
     expect(h.hooks.showSplashView).toHaveBeenCalledOnce();
-    expect(h.hooks.syncNdi).toHaveBeenCalledTimes(2);
+    expect(h.hooks.syncNdi).toHaveBeenCalledOnce();
   });
 });
 
@@ -97,9 +100,9 @@ describe('a store that refuses writes', () => {
     const id = createProject('A');
     h.store.refuse = (key) => key === projectKey(id);
     state.title = 'EDIT 1';
-    save();
+    commit('edit');
     state.title = 'EDIT 2';
-    save();
+    commit('edit');
     expect(h.warnings).toEqual([storeWarningText]);
     expect(currentStoreWarning()).toBe(storeWarningText);
     expect(state.title).toBe('EDIT 2');
@@ -116,7 +119,7 @@ describe('a store that refuses writes', () => {
     createProject('A');
     h.store.refuse = (key) => key === hubKey;
     h.hooks.syncNdi.mockClear();
-    save();
+    edit('edit', () => { state.title = 'HUB REFUSED'; });
     expect(h.warnings).toEqual([storeWarningText]);
     expect(h.hooks.syncNdi).toHaveBeenCalledOnce();
   });

@@ -1,10 +1,10 @@
 // The open project's life: create, open, save after every change, close.
 // Only one project is open at a time; its record is the live `state`.
+import { closed, opened, subscribe, type Change } from '../changes';
 import { cloneRecord } from '../serialize';
 import { loadState, state } from '../state';
 import { ProjectFormatError } from '../normalize';
 import { findEntry, isWritable, loadHub, readProject, saveHub, writeProject, type HubEntry } from './hub';
-import { storageHooks } from './hooks';
 import { makeProjectId } from './projectIds';
 import { projectKey, removeKey } from './store';
 
@@ -33,10 +33,22 @@ export function currentStoreWarning(): string | null {
   return warning ? storeWarningText : null;
 }
 
+const warningListeners = new Set<(text: string | null) => void>();
+
+/**
+ * Hears the lasting store warning: a text when the open project's last
+ * `save` was refused by the store, null once a write went through again (or
+ * another project was opened). Called only when the condition changes.
+ */
+export function onStoreWarning(listener: (text: string | null) => void): () => void {
+  warningListeners.add(listener);
+  return () => { warningListeners.delete(listener); };
+}
+
 function setWarning(on: boolean): void {
   if (on === warning) return;
   warning = on;
-  storageHooks.storeWarning(on ? storeWarningText : null);
+  for (const listener of [...warningListeners]) listener(on ? storeWarningText : null);
 }
 
 /** Stamps the open project's hub entry with the time of this save. */
@@ -58,15 +70,21 @@ function touchHub(id: string, now: number): boolean {
  * Persists the open project: the whole live record under its key, then the
  * hub entry's `updatedAt`. A refusal of the store leaves memory as it is and
  * raises the lasting warning; the next `save` writes everything again and
- * clears it. The NDI senders are re-synchronised in every case.
+ * clears it.
  */
 export function save(): void {
   if (openId === null) return;
   const id = openId;
   const stored = writeProject(id, state) && touchHub(id, Date.now());
   setWarning(!stored);
-  storageHooks.syncNdi();
 }
+
+/** Every committed change is written once, before anyone else hears of it. */
+function saveCommitted(change: Change): void {
+  if (change.kind === 'edit' || change.kind === 'undo' || change.kind === 'redo') save();
+}
+
+subscribe(saveCommitted, 'store');
 
 /** Throws, before anything is changed, for a record that could never be stored again. */
 function checkWritable(record: unknown): void {
@@ -74,8 +92,9 @@ function checkWritable(record: unknown): void {
 }
 
 /**
- * Makes the record the live state of project `id`. Throws, before anything
- * is changed, when the record cannot be loaded.
+ * Makes the record the live state of project `id`; the caller announces it
+ * with `opened`. Throws, before anything is changed, when the record cannot
+ * be loaded.
  */
 function openRecord(id: string, record: unknown): void {
   checkWritable(record);
@@ -88,23 +107,21 @@ function openRecord(id: string, record: unknown): void {
     throw error;
   }
   setWarning(false);
-  storageHooks.showEditor();
-  storageHooks.syncNdi();
 }
 
 /**
  * Opens a stored project; a missing or unreadable record gives the default
  * state. Opening does not write. A record that parses but cannot be loaded
- * changes nothing, shows a message on the splash and gives false.
+ * changes nothing and gives false (the splash then shows `openFailedText`).
  */
 export function openProject(id: string): boolean {
   try {
     openRecord(id, readProject(id));
-    return true;
   } catch {
-    storageHooks.setStatus('splash', openFailedText);
     return false;
   }
+  opened();
+  return true;
 }
 
 /** Removes every trace of a project that could not be opened right after it was created. */
@@ -140,6 +157,7 @@ export function createProject(name: string, record?: unknown): string {
     throw error;
   }
   save();
+  opened();
   return id;
 }
 
@@ -152,6 +170,5 @@ export function nextProjectName(): string {
 export function showSplash(): void {
   save();
   openId = null;
-  storageHooks.showSplashView();
-  storageHooks.syncNdi();
+  closed();
 }

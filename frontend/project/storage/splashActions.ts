@@ -1,7 +1,6 @@
 // The splash's buttons that need more than one step: a new project, and a
 // deletion that waits for the user's answer.
 import { deleteProject, findEntry, loadHub } from './hub';
-import { storageHooks } from './hooks';
 import { createProject, nextProjectName } from './session';
 
 /** "+ New project": PROJECT n, opened at once. Returns its id. */
@@ -19,8 +18,8 @@ export function deleteQuestion(name: string): string {
  * desktop host) and deletes only after a yes. Resolves with whether the
  * project was deleted; the caller rebuilds the list.
  */
-export async function confirmDeleteProject(id: string): Promise<boolean> {
+export async function confirmDeleteProject(id: string, confirm: (question: string) => Promise<boolean>): Promise<boolean> {
   const name = findEntry(loadHub(), id)?.name ?? '';
-  if (!(await storageHooks.confirm(deleteQuestion(name)))) return false;
+  if (!(await confirm(deleteQuestion(name)))) return false;
   return deleteProject(id);
 }

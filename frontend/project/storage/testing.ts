@@ -1,7 +1,11 @@
-// Test fixtures: an in-memory store that can refuse writes, and recording hooks.
+// Test fixtures: an in-memory store that can refuse writes, and a harness
+// that records what the editor would be told and would show.
 import { vi, type Mock } from 'vitest';
-import { setStorageHooks, type EditorMode, type StatusLine } from './hooks';
+import { subscribe } from '../changes';
 import type { ScreenRecord } from '../record';
+import type { FileHandOff } from './files';
+import type { ImportContext, ImportReport, StatusLine } from './importFile';
+import { onStoreWarning } from './session';
 import { setStore, type KeyValueStore } from './store';
 
 export class MemoryStore implements KeyValueStore {
@@ -33,7 +37,7 @@ export interface Harness {
   status: Array<[StatusLine, string]>;
   warnings: Array<string | null>;
   files: Array<{ name: string; text: Promise<string>; type: string }>;
-  mode: EditorMode;
+  mode: 'card' | 'map' | 'project';
   screen: ScreenRecord | null;
   answer: boolean;
   hooks: {
@@ -43,10 +47,18 @@ export interface Harness {
     refreshControls: Mock<() => void>;
     confirm: Mock<(question: string) => Promise<boolean>>;
   };
+  /** How files reach the harness. */
+  handOff: FileHandOff;
+  /** The editor as an import sees it, from `mode`, `screen` and `answer`. */
+  context(): ImportContext;
+  /** Shows an operation's status text in a line, as the editor does. */
+  show(line: StatusLine, text: string | null | undefined): void;
+  /** Shows an import's report, as the editor does. */
+  report(result: ImportReport | null): void;
   restore(): void;
 }
 
-/** Installs a fresh store and recording hooks; `restore` puts the previous ones back. */
+/** Installs a fresh store and records the changes and warnings; `restore` puts the previous store back. */
 export function installHarness(): Harness {
   const store = new MemoryStore();
   const previousStore = setStore(store);
@@ -60,17 +72,25 @@ export function installHarness(): Harness {
     refreshControls: vi.fn<() => void>(),
     confirm: vi.fn(async (_question: string) => h.answer),
   };
-  const restoreHooks = setStorageHooks({
-    ...h.hooks,
-    setStatus: (line, text) => { h.status.push([line, text]); },
-    storeWarning: (text) => { h.warnings.push(text); },
-    currentMode: () => h.mode,
-    editingScreen: () => h.screen,
+  h.handOff = {
     saveBlob: (blob, name) => { h.files.push({ name, text: blob.text(), type: blob.type }); },
     safeFileName: (text) => (text ? text.replace(/[^A-Za-z0-9_-]+/g, '_') : 'card'),
+  };
+  h.context = () => ({
+    cardOpen: h.mode === 'card', projectShown: h.mode === 'project', editingSurface: h.screen, confirm: h.hooks.confirm,
   });
+  h.show = (line, text) => { if (text) h.status.push([line, text]); };
+  h.report = (result) => { if (result) h.status.push([result.line, result.message]); };
+  const unsubscribe = subscribe((change) => {
+    if (change.kind === 'open') h.hooks.showEditor();
+    if (change.kind === 'close') h.hooks.showSplashView();
+    if (change.kind === 'edit' && change.origin === undefined) h.hooks.refreshControls();
+    if (change.kind !== 'draft') h.hooks.syncNdi();
+  });
+  const unlisten = onStoreWarning((text) => { h.warnings.push(text); });
   h.restore = () => {
-    restoreHooks();
+    unsubscribe();
+    unlisten();
     setStore(previousStore);
   };
   return h;

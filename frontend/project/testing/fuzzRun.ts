@@ -13,13 +13,14 @@ import { drawProjectCanvas, projectCanvasSize } from '../projectCanvas';
 import { defaultCard, deriveSurfaceCard } from '../record';
 import { isRecord } from '../serialize';
 import { state } from '../state';
-import { importFile, importMessages } from '../storage/importFile';
+import { importFile, importMessages, type ImportContext, type ImportReport } from '../storage/importFile';
 import { loadHub, readProject } from '../storage/hub';
 import { migrateLegacyState } from '../storage/migrate';
 import { createProject, currentProjectId, openFailedText, openProject, save, showSplash } from '../storage/session';
-import { setStorageHooks, type EditorMode } from '../storage/hooks';
 import { hubKey, projectKey, setStore, type KeyValueStore } from '../storage/store';
 import { fuzzRecord, seededRandom, type FuzzRecord } from './fuzzRecords';
+
+type EditorMode = 'card' | 'map' | 'project';
 
 /** An in-memory store (the storage tests' one needs Vitest; the bench runs without it). */
 class MemoryStore implements KeyValueStore {
@@ -127,16 +128,12 @@ export async function runRecord(seed: number, index: number): Promise<RunResult>
   const previousStore = setStore(store);
   const previousDecoder = setImageDecoder(async () => ({ width: 1, height: 1 }) as never);
   const previousTiles = setTileFactory((w, h) => new RecordingTile(w, h) as unknown as TileCanvas);
-  const restoreHooks = setStorageHooks({
-    setStatus: (_line, text) => { messages.push(text); },
-    confirm: async () => true,
-    currentMode: () => mode,
-    editingScreen: () => editing,
-    saveBlob: () => {},
-    safeFileName: (text) => text,
+  const context = (): ImportContext => ({
+    cardOpen: mode === 'card', projectShown: mode === 'project', editingSurface: editing, confirm: async () => true,
   });
+  const imported = (report: ImportReport | null) => { if (report) messages.push(report.message); };
   try {
-    await runRoute(record, route, rng, store, (m, s) => { mode = m; editing = s; });
+    await runRoute(record, route, rng, store, (m, s) => { mode = m; editing = s; }, context, imported);
     for (const text of messages) {
       if (!isAllowedMessage(text)) result.failures.push(`unexpected message ${JSON.stringify(text.slice(0, 200))}`);
       if (text === importMessages.unreadable && route !== 'store at start-up' && !knownUnreadable(record.fileText)) {
@@ -151,7 +148,6 @@ export async function runRecord(seed: number, index: number): Promise<RunResult>
     result.failures.push(`threw ${String(error).slice(0, 300)}`);
   } finally {
     try { showSplash(); } catch (error) { result.failures.push(`closing threw ${String(error).slice(0, 300)}`); }
-    restoreHooks();
     setTileFactory(previousTiles);
     setImageDecoder(previousDecoder);
     setStore(previousStore);
@@ -171,11 +167,12 @@ export async function runRecord(seed: number, index: number): Promise<RunResult>
 }
 
 async function runRoute(record: FuzzRecord, route: Route, rng: () => number, store: MemoryStore,
-  setEditor: (mode: EditorMode, screen: typeof state.project.outputs[number]['screens'][number] | null) => void): Promise<void> {
+  setEditor: (mode: EditorMode, screen: typeof state.project.outputs[number]['screens'][number] | null) => void,
+  context: () => ImportContext, imported: (report: ImportReport | null) => void): Promise<void> {
   const file = { name: 'barsmith-Fuzz.json', text: async () => record.fileText };
   switch (route) {
     case 'splash import':
-      await importFile(file);
+      imported(await importFile(file, context()));
       return;
     case 'import into an open project': {
       createProject('Target');
@@ -186,7 +183,7 @@ async function runRoute(record: FuzzRecord, route: Route, rng: () => number, sto
         screen = state.project.outputs[0]!.screens[0]!;
       }
       setEditor(mode, screen);
-      await importFile(file);
+      imported(await importFile(file, context()));
       return;
     }
     case 'store at start-up': {
@@ -199,6 +196,7 @@ async function runRoute(record: FuzzRecord, route: Route, rng: () => number, sto
       migrateLegacyState();
       for (const entry of loadHub().projects) readProject(String(entry.id));
       if (openProject(targetId)) save();
+      else imported({ line: 'splash', message: openFailedText });
       // "+ New project" on the splash that follows.
       showSplash();
       createProject('Next');

@@ -1,9 +1,14 @@
 // A page for browser tests and benchmarks of the preview and the lists
 // without the rest of the editor: a canvas, the transport, the three lists
 // and a small editor over the live state that counts what it is asked to do.
-import { defaultCard, deriveSurfaceCard, loadState, state, type OutputRecord } from '../../../project';
+import {
+  changeVersion, commit, defaultCard, deriveSurfaceCard, draft, edit, loadState, pictureVersion, state, subscribe,
+  type OutputRecord,
+} from '../../../project';
 import type { Card } from '../../../render';
-import { makeOutputList, makeOverlayList, makeScreenList, makeSplashList, type HubEntry } from '../../lists';
+import { typedStep } from '../../bindings';
+import { controlsOrigin } from '../../bindings';
+import { followEdits, makeOutputList, makeOverlayList, makeScreenList, makeSplashList, type HubEntry } from '../../lists';
 import { initPreview, type PreviewHandle } from '../index';
 import type { EditorMode, PreviewEditor } from '../types';
 
@@ -25,10 +30,14 @@ const outputPresets = [
   { label: 'Custom', size: null },
 ];
 
+const unsubscribe: Array<() => void> = [];
+
 /** Mounts a fresh harness over a default state, stopping the previous one. */
 export function mountHarness(displayWidth = 960, skipUnchangedWhilePaused = true) {
   (window as unknown as { harness?: Harness }).harness?.preview.stop();
   loadState({});
+  // The loaded record is where the next edit starts from.
+  commit('', { tracked: false });
   const doc = document;
   doc.body.innerHTML = `
     <canvas id="preview" style="width:${displayWidth}px;display:block"></canvas>
@@ -40,8 +49,14 @@ export function mountHarness(displayWidth = 960, skipUnchangedWhilePaused = true
     <div id="splashList"></div><p id="splashStatus"></p>`;
   const find = (id: string) => doc.getElementById(id)!;
 
-  const vars = { playing: false, playhead: 0, selectedOverlayId: null as number | null, selectedScreenId: null as number | null, selectedOutputId: null as number | null };
   const open = { mode: 'card' as EditorMode, activeOutputId: null as number | null, editingScreenId: null as number | null, exporting: false };
+  const vars = {
+    playing: false, playhead: 0, selectedOverlayId: null as number | null, selectedScreenId: null as number | null, selectedOutputId: null as number | null,
+    get activeOutputId() { return open.activeOutputId; },
+    set activeOutputId(id: number | null) { open.activeOutputId = id; },
+    get editingScreenId() { return open.editingScreenId; },
+    set editingScreenId(id: number | null) { open.editingScreenId = id; },
+  };
   const calls: HarnessCalls = { save: 0, openOutput: [], renderOutputList: 0, renderScreenList: 0, renderOverlayList: 0, beeps: 0, editScreen: [] };
 
   const activeOutput = (): OutputRecord | undefined => state.project.outputs.find((o) => o.id === open.activeOutputId);
@@ -64,19 +79,37 @@ export function mountHarness(displayWidth = 960, skipUnchangedWhilePaused = true
     projectOpen: () => true,
     exporting: () => open.exporting,
     openOutput: (id) => { calls.openOutput.push(id); },
-    save: () => { calls.save += 1; },
+    edit: (label, apply, options) => { edit(label, apply, options); },
+    draft: () => draft(),
+    commit: (label, options) => { commit(label, options); },
+    drawingVersion: () => `${changeVersion()}.${pictureVersion()}`,
     renderOverlayList: () => { calls.renderOverlayList += 1; lists.overlays(); },
     renderScreenList: () => { calls.renderScreenList += 1; lists.screens(); },
     renderOutputList: () => { calls.renderOutputList += 1; lists.outputs(); },
-    syncScreenFields: (s) => lists.sync(s),
   };
   const listEditor = {
     ...editor,
     openOutput: editor.openOutput,
     editScreen: (id: number) => { calls.editScreen.push(id); },
     saveOutputFile: () => {},
+    typedStep,
     outputPresets,
   };
+  // Each committed edit is what the editor stores: the harness counts them as saves.
+  for (const stop of unsubscribe.splice(0)) stop();
+  unsubscribe.push(subscribe((change) => {
+    if (change.kind === 'edit' || change.kind === 'undo' || change.kind === 'redo') calls.save += 1;
+  }));
+  followEdits({
+    currentMode: () => open.mode,
+    subscribe: (listener) => { unsubscribe.push(subscribe(listener)); },
+    controlsOrigin,
+    renderOutputList: editor.renderOutputList,
+    renderScreenList: editor.renderScreenList,
+    renderOverlayList: editor.renderOverlayList,
+    draggedSurfaces: () => activeOutput()?.screens ?? [],
+    syncScreenFields: (s) => lists.sync(s),
+  });
   lists.outputs = makeOutputList(find('outputList'), listEditor);
   const screenList = makeScreenList(find('screenList'), listEditor);
   lists.screens = screenList.renderScreenList;
@@ -108,7 +141,9 @@ export function mountHarness(displayWidth = 960, skipUnchangedWhilePaused = true
   });
   preview.start();
 
-  const harness = { defaultCard, state, vars, open, calls, preview, lists, hub, answers, deleted, renderSplashList };
+  /** Changes the record as the editor does: one committed edit. */
+  const change = (apply: () => void, label = 'edit') => { edit(label, apply); };
+  const harness = { defaultCard, state, vars, open, calls, preview, lists, hub, answers, deleted, renderSplashList, edit: change };
   (window as unknown as { harness: typeof harness }).harness = harness;
   return harness;
 }
