@@ -31,6 +31,16 @@ export function presetIndexFor(presets: readonly SizePreset[], width: unknown, h
   return found >= 0 ? found : presets.length - 1;
 }
 
+/** The label of the first preset of that size, otherwise "Custom". */
+export function presetLabelFor(presets: readonly SizePreset[], width: unknown, height: unknown): string {
+  return presets[presetIndexFor(presets, width, height)]?.label ?? 'Custom';
+}
+
+/** The size a preset choice sets, or none for "Custom" (and unknown labels). */
+export function presetSizeOf(presets: readonly SizePreset[], label: string): readonly [number, number] | null {
+  return presets.find((p) => p.label === label)?.size ?? null;
+}
+
 export interface ElementToggle {
   key: SettingKey & `${'show' | 'sync'}${string}`;
   label: string;

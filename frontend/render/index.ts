@@ -20,10 +20,6 @@ export {
 export type { RenderOptions } from './options';
 export type { Canvas2D, TileCanvas, TileFactory } from './canvas';
 export { makeTileCanvas, setTileFactory } from './canvas';
-/** @deprecated The old names of TileCanvas and makeTileCanvas. */
-export type { TileCanvas as TileSurface } from './canvas';
-/** @deprecated */
-export { makeTileCanvas as makeTileSurface } from './canvas';
 export { sansStack, monoStack } from './fonts';
 export { ebuColours, hexToRgba, colourOr } from './colour';
 export { aspectTable, roundHalfUp, crisp, aspectName, triangleWave } from './geometry';
@@ -35,3 +31,4 @@ export { drawEbuBars } from './patterns/ebuBars';
 export { drawLedMap, ledStripes } from './patterns/ledMap';
 export { ledCache, clearLedCache, ledCacheUse } from './patterns/ledCache';
 export { drawAnimation, type AnimationSpec } from './timed/animation';
+export { framePosition, type FramePosition } from './timed/frameClock';

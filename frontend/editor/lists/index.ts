@@ -7,11 +7,10 @@ export { makeOutputList } from './outputs';
 export { makeScreenList, type ScreenList } from './surfaces';
 export { makeOverlayList } from './overlays';
 export { addTextOverlay, addLogoOverlay, type AddOverlayDeps } from './addOverlay';
-export { listsToRebuild, type ListName, type ListEvent } from './rebuilds';
 export { markSelected, type ListsEditor, type ListVars } from './types';
 export {
-  newProjectName, newestFirst, updatedText, splashStatus, emptySplashStatus, deleteQuestion,
-  presetLabelFor, presetSizeOf, fieldNumber, rotationField, textAreaRows, imageOverlayLabel,
+  newestFirst, updatedText, splashStatus, emptySplashStatus,
+  fieldNumber, rotationField, textAreaRows, imageOverlayLabel,
   overlayRanges, rotationRange, rectFieldRanges, newTextOverlay, newLogoOverlay,
-  type HubEntry, type SizePreset, type SliderRange,
+  type SliderRange,
 } from './rules';

@@ -1,7 +1,8 @@
 // The outputs list (project mode): one row per output.
 import { deleteOutput, duplicateOutput, num, type OutputRecord } from '../../project';
 import { button, deleteButton, el, line, numberInput, rectGrid, row } from './dom';
-import { fieldNumber, presetLabelFor, presetSizeOf, rectFieldRanges } from './rules';
+import { presetLabelFor, presetSizeOf } from '../presets';
+import { fieldNumber, rectFieldRanges } from './rules';
 import { markSelected, type ListsEditor } from './types';
 
 const fieldsOf = { x: 'px', y: 'py', w: 'width', h: 'height' } as const;

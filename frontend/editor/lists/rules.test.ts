@@ -1,9 +1,9 @@
 import { describe, expect, it } from 'vitest';
+import { deleteQuestion, newProjectName } from '../../project';
+import { presetLabelFor, presetSizeOf } from '../presets';
 import {
-  deleteQuestion, fieldNumber, imageOverlayLabel, newestFirst, newProjectName, newTextOverlay,
-  presetLabelFor, presetSizeOf, rotationField, splashStatus, textAreaRows, updatedText,
+  fieldNumber, imageOverlayLabel, newestFirst, newTextOverlay, rotationField, splashStatus, textAreaRows, updatedText,
 } from './rules';
-import { listsToRebuild } from './rebuilds';
 
 const outputPresets = [
   { label: 'HD 1920×1080', size: [1920, 1080] as const },
@@ -94,20 +94,5 @@ describe('new overlays', () => {
     expect(Object.entries(overlay)).toEqual([
       ['id', 42], ['type', 'text'], ['text', 'SAMPLE TEXT'], ['x', 0.5], ['y', 0.3], ['size', 0.05], ['color', '#ffffff'],
     ]);
-  });
-});
-
-describe('listsToRebuild', () => {
-  it.each([
-    ['renameProject', undefined, []],
-    ['deleteProject', undefined, ['splash']],
-    ['updateView', 'project', ['overlays', 'outputs']],
-    ['updateView', 'map', ['overlays', 'surfaces']],
-    ['updateView', 'card', ['overlays']],
-    ['outputDragReleased', undefined, ['outputs']],
-    ['importOutput', undefined, ['outputs']],
-    ['startup', undefined, ['splash', 'outputs', 'surfaces', 'overlays']],
-  ] as const)('%s in %s mode rebuilds %j', (event, mode, lists) => {
-    expect(listsToRebuild(event, mode)).toEqual(lists);
   });
 });

@@ -1,16 +1,7 @@
-// The lists' plain rules: names, order, texts, conversions and ranges.
-import { roundHalfUp, type Overlay, type OverlayImage } from '../../render';
-
-/** A hub entry as the splash shows it. */
-export interface HubEntry { id: string; name: string; updatedAt: number; }
-
-/** A size preset of a choice: a label and a size, or none for "Custom". */
-export interface SizePreset { label: string; width?: number; height?: number; size?: readonly [number, number] | null; }
-
-/** "PROJECT n": one more than the number of projects in the hub, whatever their names. */
-export function newProjectName(hubCount: number): string {
-  return `PROJECT ${hubCount + 1}`;
-}
+// The lists' plain rules: order, texts, conversions, and the ranges of
+// their fields taken from the records' field tables.
+import { screenSchema, type HubEntry } from '../../project';
+import { overlaySchema, roundHalfUp, type NumberRange, type Overlay, type OverlayImage } from '../../render';
 
 /** The hub's entries, most recently saved first (a copy; equal times keep hub order). */
 export function newestFirst<T extends Pick<HubEntry, 'updatedAt'>>(entries: readonly T[]): T[] {
@@ -31,30 +22,6 @@ export function splashStatus(count: number): string {
   return count === 0 ? emptySplashStatus : '';
 }
 
-export function deleteQuestion(name: string): string {
-  return `Delete project "${name}"? This cannot be undone.`;
-}
-
-function presetSize(p: SizePreset): readonly [number, number] | null {
-  if (p.size) return p.size;
-  if (typeof p.width === 'number' && typeof p.height === 'number') return [p.width, p.height];
-  return null;
-}
-
-/** The first preset of that size, otherwise "Custom". */
-export function presetLabelFor(presets: readonly SizePreset[], width: unknown, height: unknown): string {
-  const match = presets.find((p) => {
-    const size = presetSize(p);
-    return size !== null && size[0] === Number(width) && size[1] === Number(height);
-  });
-  return match ? match.label : 'Custom';
-}
-
-/** The size a preset choice sets, or none for "Custom" (and unknown labels). */
-export function presetSizeOf(presets: readonly SizePreset[], label: string): readonly [number, number] | null {
-  const preset = presets.find((p) => p.label === label);
-  return preset ? presetSize(preset) : null;
-}
 
 /** An x, y, w or h field on commit: the typed number or 0, rounded, not clamped. */
 export function fieldNumber(text: string): number {
@@ -62,9 +29,13 @@ export function fieldNumber(text: string): number {
   return Number.isFinite(n) && text.trim() !== '' ? roundHalfUp(n) : 0;
 }
 
-/** The surface rotation field on commit: the typed number or 0, rounded, within −180…180. */
+export type SliderRange = NumberRange;
+
+export const rotationRange: SliderRange = screenSchema.rot.edit!;
+
+/** The surface rotation field on commit: the typed number or 0, rounded, within the rotation's range. */
 export function rotationField(text: string): number {
-  return Math.min(180, Math.max(-180, fieldNumber(text)));
+  return Math.min(rotationRange.max, Math.max(rotationRange.min, fieldNumber(text)));
 }
 
 /** A text overlay's text area: one row per line, at most four. */
@@ -76,31 +47,29 @@ export function imageOverlayLabel(overlay: Pick<Overlay, 'name'>): string {
   return `🖼 ${overlay.name || 'logo'}`;
 }
 
-export interface SliderRange { min: number; max: number; step: number; }
-
 export const overlayRanges = {
-  size: { min: 0.015, max: 0.25, step: 0.005 },
-  scale: { min: 0.02, max: 0.9, step: 0.01 },
-  rot: { min: -180, max: 180, step: 1 },
-  opacity: { min: 0.05, max: 1, step: 0.05 },
+  size: overlaySchema.size.edit,
+  scale: overlaySchema.scale.edit,
+  rot: overlaySchema.rot.edit,
+  opacity: overlaySchema.opacity.edit,
 } as const satisfies Record<string, SliderRange>;
-
-export const rotationRange: SliderRange = { min: -180, max: 180, step: 1 };
 
 /** Declared ranges of the x, y, w, h fields (typed values are not held to them). */
 export const rectFieldRanges = {
-  x: { min: 0, max: 16384, step: 1 },
-  y: { min: 0, max: 16384, step: 1 },
-  w: { min: 16, max: 16384, step: 1 },
-  h: { min: 16, max: 16384, step: 1 },
+  x: screenSchema.x.declared!,
+  y: screenSchema.y.declared!,
+  w: screenSchema.w.declared!,
+  h: screenSchema.h.declared!,
 } as const satisfies Record<string, SliderRange>;
 
-/** "+ Text": white (the card's lines colour) "SAMPLE TEXT" centred, 30 % down, 5 % of the height. */
+/** "+ Text": "SAMPLE TEXT" in the card's lines colour, where a new text goes. */
 export function newTextOverlay(id: number, fgColor: string): Overlay {
-  return { id, type: 'text', text: 'SAMPLE TEXT', x: 0.5, y: 0.3, size: 0.05, color: fgColor };
+  const s = overlaySchema;
+  return { id, type: 'text', text: s.text.text, x: s.x.text, y: s.y.text, size: s.size.text, color: fgColor };
 }
 
-/** "+ Logo": the decoded picture centred, 70 % down, 15 % of the width. */
+/** "+ Logo": the decoded picture where a new logo goes. */
 export function newLogoOverlay(id: number, name: string, dataURL: string, img: OverlayImage): Overlay {
-  return { id, type: 'image', name, dataURL, img, x: 0.5, y: 0.7, scale: 0.15 };
+  const s = overlaySchema;
+  return { id, type: 'image', name, dataURL, img, x: s.x.image, y: s.y.image, scale: s.scale.image };
 }

@@ -1,6 +1,7 @@
 // The projects splash list: the hub's projects, newest first, and the status line.
 import { button, el, line } from './dom';
-import { deleteQuestion, newestFirst, splashStatus, updatedText, type HubEntry } from './rules';
+import { deleteQuestion, type HubEntry } from '../../project';
+import { newestFirst, splashStatus, updatedText } from './rules';
 
 /** The storage operations the splash rows call. */
 export interface SplashStorage {

@@ -1,15 +1,11 @@
 // Playback rules: the playhead on each display frame, the time readout and
 // when the preview beeps.
-import type { Card } from '../../render';
+import { framePosition, type Card } from '../../render';
 import type { OutputRecord, State } from '../../project';
 import type { EditorMode } from './types';
 
 /** Keeps the playhead strictly inside the loop. */
 export const playheadMargin = 0.000001;
-
-// A frame time that lands a rounding error short of a frame boundary (3.52 s
-// is 3.5199999… in binary) must still read as that frame.
-const frameEpsilon = 0.000001;
 
 function twoDigits(n: number): string {
   return String(n).padStart(2, '0');
@@ -18,11 +14,9 @@ function twoDigits(n: number): string {
 /** Whole seconds and the frame within the second, "SS:FF" (3.52 s at 25 fps → "03:13"). */
 export function formatTime(seconds: number, fps: number): string {
   const t = Number.isFinite(seconds) && seconds > 0 ? seconds : 0;
-  const whole = Math.floor(t);
   const rate = Number.isFinite(fps) && fps > 0 ? fps : 0;
-  const raw = Math.floor((t - whole) * rate + frameEpsilon);
-  const frame = Math.min(raw, Math.max(0, Math.ceil(rate) - 1));
-  return `${twoDigits(whole)}:${twoDigits(frame)}`;
+  const { second, frame } = framePosition(t, rate);
+  return `${twoDigits(second)}:${twoDigits(frame)}`;
 }
 
 /** The transport readout, e.g. "03:13 / 10s". */

@@ -11,7 +11,7 @@ export {
 } from './hub';
 export {
   save, createProject, openProject, showSplash, currentProjectId, isProjectOpen,
-  nextProjectName, storeWarningText, openFailedText, currentStoreWarning, onStoreWarning,
+  nextProjectName, newProjectName, storeWarningText, openFailedText, currentStoreWarning, onStoreWarning,
 } from './session';
 export { migrateLegacyState } from './migrate';
 export {

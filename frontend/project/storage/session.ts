@@ -161,9 +161,14 @@ export function createProject(name: string, record?: unknown): string {
   return id;
 }
 
-/** The name "+ New project" gives: PROJECT and the number of hub entries plus one. */
+/** "PROJECT n": one more than the number of projects in the hub, whatever their names. */
+export function newProjectName(hubCount: number): string {
+  return `PROJECT ${hubCount + 1}`;
+}
+
+/** The name "+ New project" gives. */
 export function nextProjectName(): string {
-  return `PROJECT ${loadHub().projects.length + 1}`;
+  return newProjectName(loadHub().projects.length);
 }
 
 /** Closes the project (after saving it) and returns to the splash. */

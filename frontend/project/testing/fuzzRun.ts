@@ -20,7 +20,8 @@ import { createProject, currentProjectId, openFailedText, openProject, save, sho
 import { hubKey, projectKey, setStore, type KeyValueStore } from '../storage/store';
 import { fuzzRecord, seededRandom, type FuzzRecord } from './fuzzRecords';
 
-type EditorMode = 'card' | 'map' | 'project';
+/** Which view the import was made from. */
+type View = 'card' | 'map' | 'project';
 
 /** An in-memory store (the storage tests' one needs Vitest; the bench runs without it). */
 class MemoryStore implements KeyValueStore {
@@ -123,7 +124,7 @@ export async function runRecord(seed: number, index: number): Promise<RunResult>
   store.items.set(hubKey, JSON.stringify({ projects: [bystanderEntry] }));
   store.items.set(projectKey(bystanderId), bystanderRecord);
   const messages: string[] = [];
-  let mode: EditorMode = 'card';
+  let mode: View = 'card';
   let editing: typeof state.project.outputs[number]['screens'][number] | null = null;
   const previousStore = setStore(store);
   const previousDecoder = setImageDecoder(async () => ({ width: 1, height: 1 }) as never);
@@ -167,7 +168,7 @@ export async function runRecord(seed: number, index: number): Promise<RunResult>
 }
 
 async function runRoute(record: FuzzRecord, route: Route, rng: () => number, store: MemoryStore,
-  setEditor: (mode: EditorMode, screen: typeof state.project.outputs[number]['screens'][number] | null) => void,
+  setEditor: (mode: View, screen: typeof state.project.outputs[number]['screens'][number] | null) => void,
   context: () => ImportContext, imported: (report: ImportReport | null) => void): Promise<void> {
   const file = { name: 'barsmith-Fuzz.json', text: async () => record.fileText };
   switch (route) {

@@ -8,7 +8,8 @@ import {
 import type { Card } from '../../../render';
 import { typedStep } from '../../bindings';
 import { controlsOrigin } from '../../bindings';
-import { followEdits, makeOutputList, makeOverlayList, makeScreenList, makeSplashList, type HubEntry } from '../../lists';
+import type { HubEntry } from '../../../project';
+import { followEdits, makeOutputList, makeOverlayList, makeScreenList, makeSplashList } from '../../lists';
 import { initPreview, type PreviewHandle } from '../index';
 import type { EditorMode, PreviewEditor } from '../types';
 
