@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Editor benchmark in the real host: start-up to the splash painted, to the
-# first card painted after opening a project, and `save` of a project that
-# holds a 2 MB logo. Needs the host built (make build); starts its own Xvfb.
+# Editor benchmarks: start-up and save in the real host, then the path of
+# change (idle preview, drag, keystroke, history memory) in Chromium and in
+# the real host. Needs the host built (make build); starts its own Xvfb.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-exec bash scripts/with-xvfb.sh npx tsx bench/editor/editor.bench.ts
+bash scripts/with-xvfb.sh npx tsx bench/editor/editor.bench.ts
+bash scripts/with-xvfb.sh npx tsx bench/editor/changes.bench.ts
