@@ -71,6 +71,7 @@ function resolve() {
     playPause: button('playPause'),
     scrub: input('scrub'),
     timeReadout: element('timeReadout'),
+    previewNote: element('previewNote'),
   };
 }
 

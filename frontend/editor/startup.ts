@@ -37,6 +37,8 @@ export interface ExportsPlugin extends HookExports {
 /** The NDI client, started at step 6. */
 export interface NdiPlugin {
   start(): void;
+  /** How the live output stands: the playing preview yields to it while sources stream. */
+  load?(): { streaming: boolean; behind: boolean } | undefined;
 }
 
 export interface EditorPlugins {
@@ -123,7 +125,7 @@ function makeLists(): Lists {
   });
 }
 
-function startPreview(lists: Lists, isExporting: () => boolean) {
+function startPreview(lists: Lists, isExporting: () => boolean, ndi: NdiPlugin | undefined) {
   const u = ui();
   return initPreview({
     editor: {
@@ -150,6 +152,8 @@ function startPreview(lists: Lists, isExporting: () => boolean) {
     scrub: u.scrub,
     timeReadout: u.timeReadout,
     hitboxes: elementHitboxes as unknown as PreviewHitbox[],
+    outputLoad: ndi?.load ? () => ndi.load?.() : undefined,
+    reducedNote: u.previewNote,
   });
 }
 
@@ -170,7 +174,7 @@ export function startEditor(plugins: EditorPlugins = {}): void {
   bindOutputPanel();
   bindFileButtons();
   bindTabs();
-  const preview = startPreview(lists, isExporting);
+  const preview = startPreview(lists, isExporting, plugins.ndi);
   plugins.exports?.bind();
   bindUndo({ isExporting });
   // 4.

@@ -3,6 +3,7 @@
 import type { Canvas2D } from '../../render';
 import { makeBeeper, platformAudioContext } from './beep';
 import { drawPreview, fitCanvas, previewSize, sceneKey, strokeDraggedElement } from './frame';
+import { createPacer, type OutputLoad } from './pacing';
 import { advanceClock, beepWanted, readoutText, type Clock } from './playback';
 import { canvasPoint, dragTo, endDrag, hoverCursor, newPointerState, pressAt, type PointerCanvas } from './pointer';
 import { previewRefusal, showStageMessage, stageParts } from './stageMessage';
@@ -27,6 +28,10 @@ export interface PreviewDeps {
   cancelFrame?: (handle: number) => void;
   /** Plays one beep for a frame rate; the platform's audio context when absent. */
   beep?: (fps: number) => void;
+  /** The live output's load: while sources stream, the playing preview yields to them. */
+  outputLoad?: () => OutputLoad | undefined;
+  /** Shown while the preview leaves frames out for the live output. */
+  reducedNote?: { hidden: boolean };
   /**
    * While paused, draw only when the picture could have changed (default
    * true). A full-raster map of many surfaces takes long enough to draw
@@ -73,6 +78,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   const context = canvas.getContext('2d') as Canvas2D | null;
   const pointerCanvas = canvas as unknown as PointerCanvas;
   const stage = stageParts(canvas);
+  const pacer = createPacer();
 
   let clock: Clock = { playhead: vars.playhead, lastStamp: now(), lastSecond: -1 };
   let frameHandle: number | undefined;
@@ -124,8 +130,17 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     vars.playhead = clock.playhead;
     if (advanced.beep) beep(state.fps);
 
-    if (!exporting && editor.projectOpen()) draw();
-    else invalid = true;
+    if (!exporting && editor.projectOpen()) {
+      // A drag, and a paused preview (which draws only on change), are never held back.
+      if (pacer.shouldDraw(stamp, deps.outputLoad?.(), ps.drag !== null || !vars.playing)) {
+        const started = now();
+        draw();
+        pacer.drew(stamp, now() - started);
+      }
+    } else {
+      invalid = true;
+    }
+    if (deps.reducedNote) deps.reducedNote.hidden = !pacer.reduced(stamp);
 
     scrub.max = String(state.duration);
     if (vars.playing) scrub.value = String(vars.playhead);
