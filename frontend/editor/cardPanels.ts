@@ -2,12 +2,13 @@
 // box and its size coupling, timing, element toggles, colours and title.
 // Limits, ranges and choices come from the card's field table.
 import { edit } from '../project';
-import { cardFields, type NumberRange, type NumericCardField } from '../render';
+import { cardFields, rateLabel, type NumberRange, type NumericCardField } from '../render';
 import { bindInput, bindNumber, controlsOrigin, showValue } from './bindings';
 import { control, ui } from './dom';
 import { editedCard, editingScreen, getSetting, setSetting } from './editorState';
 import { ledSize, maxLedSide } from './numbers';
 import { elementToggles, presetIndexFor, resolutionPresets, type SizePreset } from './presets';
+import { bindTimecodeStart, showTimecodeStart } from './timecodeControl';
 
 /** Fills a preset choice; each option's value is its row index. */
 export function fillPresetChoice(select: HTMLSelectElement, presets: readonly SizePreset[]): void {
@@ -123,14 +124,19 @@ function bindPattern(): void {
 function fillRateChoice(): void {
   const rates = cardFields.fps.options ?? [];
   const choice = ui().fps;
-  choice.replaceChildren(...rates.map((rate) => new Option(String(rate), String(rate))));
+  choice.replaceChildren(...rates.map((rate) => new Option(rateLabel(rate), String(rate))));
 }
 
 function bindTimingAndLook(): void {
   fillRateChoice();
   // Choices and sliders give text; the project's frame rate and the info size are numbers.
-  bindInput('fps', 'fps', () => setSetting('fps', Number(getSetting('fps'))));
+  // The start timecode is shown as the new rate counts it (drop-frame or not).
+  bindInput('fps', 'fps', () => {
+    setSetting('fps', Number(getSetting('fps')));
+    showTimecodeStart();
+  });
   bindField('duration');
+  bindTimecodeStart();
   bindInput('countDown', 'countDown');
   bindInput('animation', 'animation');
   declareRange(control('animAngle'), cardFields.animAngle.edit);

@@ -53,6 +53,8 @@ function resolve() {
     outAnimColor: input('outAnimColor'),
     preset: select('preset'),
     fps: select('fps'),
+    timecodeStart: input('timecodeStart'),
+    timecodeHint: element('timecodeHint'),
     width: input('width'),
     height: input('height'),
     ledBox: element('ledBox'),

@@ -57,6 +57,7 @@ export const elementToggles: readonly ElementToggle[] = [
   { key: 'showMotion', label: 'Motion bar', standardOnly: false },
   { key: 'showBorder', label: 'Border & edge marks', standardOnly: false },
   { key: 'showInfo', label: 'Info text', standardOnly: false },
+  { key: 'showTimecode', label: 'Timecode', standardOnly: false },
   { key: 'showSafe', label: 'Safe areas (93% / 90%)', standardOnly: false },
   { key: 'showPixelCheck', label: 'Pixel-map patches', standardOnly: false },
   { key: 'showLevels', label: 'Black / white level patches', standardOnly: false },

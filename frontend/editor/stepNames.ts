@@ -11,6 +11,7 @@ const elementNames: Record<AnchorKey, string> = {
   motion: 'motion bar',
   counter: 'counter',
   info: 'info text',
+  timecode: 'timecode',
   title: 'title',
 };
 

@@ -146,8 +146,8 @@ describe('deriveSurfaceCard', () => {
   it('takes size from the surface and timing from the project, sharing overlays and layout', () => {
     const card = { ...defaultCard(), width: 1, height: 2, fps: 24, duration: 3, countDown: false };
     const s = { ...screen(1, { w: 640, h: 360 }), card };
-    const derived = deriveSurfaceCard({ fps: 50, duration: 20, countDown: true }, s);
-    expect(derived).toMatchObject({ width: 640, height: 360, fps: 50, duration: 20, countDown: true });
+    const derived = deriveSurfaceCard({ fps: 50, duration: 20, countDown: true, timecodeStart: '01:00:00:00' }, s);
+    expect(derived).toMatchObject({ width: 640, height: 360, fps: 50, duration: 20, countDown: true, timecodeStart: '01:00:00:00' });
     expect(derived.overlays).toBe(card.overlays);
     expect(derived.layout).toBe(card.layout);
     expect(card).toMatchObject({ width: 1, fps: 24 });

@@ -1,6 +1,6 @@
 // Normalisation: every stored or imported record becomes a complete state
 // record before the program uses it.
-import { readNumber, timingSchema, type CardSettings, type Overlay } from '../render/index';
+import { readNumber, storedRate, storedTimecode, timingSchema, type CardSettings, type Overlay } from '../render/index';
 import { decodeOverlayImages } from './images';
 import { defaultCard, makeOutput, stateDefaults, type OutputRecord, type ScreenRecord, type State } from './record';
 import { isRecord, layOver } from './serialize';
@@ -80,13 +80,16 @@ function completeScreen(screen: ScreenRecord): void {
 }
 
 /**
- * Project timing read as the renderer needs it: a positive frame rate and a
- * loop of at least one second. Anything else (a hand-edited file) falls back.
+ * Project timing read as the renderer needs it: a positive frame rate (a
+ * broadcast rate written more exactly, 29.97002997, becomes the 29.97 the
+ * rate choice shows), a loop of at least one second and a start timecode.
+ * Anything else (a hand-edited file) falls back.
  */
 function sanitiseTiming(state: State): void {
   const { fps: fpsField, duration: durationField } = timingSchema;
   const fps = readNumber(state.fps, NaN);
-  state.fps = fps > 0 ? fps : fpsField.default;
+  state.fps = fps > 0 ? storedRate(fps) : fpsField.default;
+  state.timecodeStart = storedTimecode(state.timecodeStart);
   const duration = readNumber(state.duration, NaN);
   state.duration = Number.isNaN(duration) ? durationField.default : Math.max(durationField.min, duration);
 }

@@ -18,7 +18,7 @@ export interface State extends Card {
 }
 
 /** Fields that exist only on the state record; a surface's card never carries its own. */
-export const projectTimingKeys = ['fps', 'duration', 'countDown'] as const;
+export const projectTimingKeys = ['fps', 'duration', 'countDown', 'timecodeStart'] as const;
 
 export const surfaceLabels = ['S/L', 'S/R', 'US', 'DS', 'FLOOR', 'IMAG L', 'IMAG R', 'AUX'] as const;
 export const surfaceColors = [
@@ -53,7 +53,7 @@ export function stateDefaults(): State {
  * the project's timing. Shallow on purpose: `overlays` and `layout` are the
  * stored objects, so overlay boxes and drags land on the surface's card.
  */
-export function deriveSurfaceCard(state: Pick<State, 'fps' | 'duration' | 'countDown'>, screen: ScreenRecord): Card {
+export function deriveSurfaceCard(state: Pick<State, (typeof projectTimingKeys)[number]>, screen: ScreenRecord): Card {
   return {
     ...screen.card,
     width: screen.w,
@@ -61,6 +61,7 @@ export function deriveSurfaceCard(state: Pick<State, 'fps' | 'duration' | 'count
     fps: state.fps,
     duration: state.duration,
     countDown: state.countDown,
+    timecodeStart: state.timecodeStart,
   };
 }
 

@@ -14,10 +14,10 @@ describe('card schema', () => {
       ['gridSize', 100], ['infoSize', 1],
       ['showGrid', true], ['showCircles', true], ['showColorBars', true], ['showRamp', true], ['showCounter', true],
       ['showMotion', true], ['showBorder', true], ['showInfo', true], ['showSafe', false], ['showPixelCheck', false],
-      ['showLevels', false], ['showFocusStars', false], ['syncFlash', false],
+      ['showLevels', false], ['showFocusStars', false], ['syncFlash', false], ['showTimecode', false],
       ['title', ''], ['overlays', []], ['layout', {}],
     ]);
-    expect(timingDefaults).toEqual({ width: 1920, height: 1080, fps: 25, duration: 10, countDown: false });
+    expect(timingDefaults).toEqual({ width: 1920, height: 1080, fps: 25, duration: 10, countDown: false, timecodeStart: '00:00:00:00' });
   });
 
   it('orders a card file as the settings followed by the size', () => {
@@ -25,7 +25,7 @@ describe('card schema', () => {
       'pattern', 'panelW', 'panelH', 'panelsX', 'panelsY', 'panelColorA', 'panelColorB', 'animation', 'animAngle',
       'bg', 'bgColor', 'fgColor', 'accentColor', 'gridSize', 'infoSize', 'showGrid', 'showCircles', 'showColorBars',
       'showRamp', 'showCounter', 'showMotion', 'showBorder', 'showInfo', 'showSafe', 'showPixelCheck', 'showLevels',
-      'showFocusStars', 'syncFlash', 'title', 'overlays', 'layout', 'width', 'height',
+      'showFocusStars', 'syncFlash', 'showTimecode', 'title', 'overlays', 'layout', 'width', 'height',
     ]);
   });
 

@@ -3,8 +3,10 @@
 // the editor's control limits and the card file's field order all come from
 // these two tables.
 import type { Anchor, AnchorKey, Overlay } from './card';
+import { frameRateChoices } from './timed/frameRate';
+import { defaultTimecode } from './timed/timecode';
 import {
-  angle, choice, colour, flag, integer, list, number, positive, range, text,
+  angle, choice, colour, flag, integer, list, number, positive, range, text, timecode,
   type Field, type SchemaValues,
 } from './fields';
 
@@ -48,6 +50,7 @@ export const cardSchema = {
   showLevels: flag(false),
   showFocusStars: flag(false),
   syncFlash: flag(false),
+  showTimecode: flag(false),
   title: text(''),
   overlays: list<Overlay[]>([]),
   layout: list<Partial<Record<AnchorKey, Anchor>>>({}),
@@ -60,9 +63,12 @@ export const cardSchema = {
 export const timingSchema = {
   width: integer(1920, 1, maxCardSide, { edit: range(16, 8192) }),
   height: integer(1080, 1, maxCardSide, { edit: range(16, 8192) }),
-  fps: number(25, 1, 1000, { options: [24, 25, 30, 50, 60] }),
+  // Stored as picked: 29.97 stands for 30000 / 1001 (see frameRate.ts).
+  fps: number(25, 1, 1000, { options: frameRateChoices }),
   duration: number(10, 1, 86400, { edit: range(1, 600), declared: range(1, 120) }),
   countDown: flag(false),
+  /** The timecode of the loop's first frame, "HH:MM:SS:FF". */
+  timecodeStart: timecode(defaultTimecode),
 } as const satisfies Record<string, Field>;
 
 /** The card's own settings; timing and size come from the caller. */

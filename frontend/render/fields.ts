@@ -2,6 +2,7 @@
 // value that may have been edited by hand: a value of the wrong type takes the
 // field's default, a number outside the field's bounds is clamped to them.
 import { colourOr } from './colour';
+import { storedTimecode } from './timed/timecode';
 
 /** What an editor control offers for a number: its clamp (or slider) limits and step. */
 export interface NumberRange {
@@ -45,11 +46,13 @@ export interface AngleField {
   readonly default: string | number;
   readonly edit?: NumberRange;
 }
+/** A timecode "HH:MM:SS:FF"; one that cannot be read is the default. */
+export interface TimecodeField { readonly kind: 'timecode'; readonly default: string; }
 /** A list or map whose entries have reading rules of their own. */
 export interface ListField<T> { readonly kind: 'list'; readonly default: T; }
 
 export type NumericField = IntegerField | NumberField | PositiveField;
-export type Field = NumericField | FlagField | ChoiceField | ColourField | TextField | AngleField | ListField<unknown>;
+export type Field = NumericField | FlagField | ChoiceField | ColourField | TextField | AngleField | TimecodeField | ListField<unknown>;
 export type FieldKind = Field['kind'];
 
 /** The value type a field holds: a choice's literal union, a list's element type, else its default's type. */
@@ -76,10 +79,11 @@ export function choice<const C extends string>(value: NoInfer<C>, choices: reado
 export const colour = (value: string): ColourField => ({ kind: 'colour', default: value });
 export const text = (value: string): TextField => ({ kind: 'text', default: value });
 export const angle = (edit: NumberRange): AngleField => ({ kind: 'angle', default: '', edit });
+export const timecode = (value: string): TimecodeField => ({ kind: 'timecode', default: value });
 export const list = <T>(value: T): ListField<T> => ({ kind: 'list', default: value });
 
 /** The field constructors, for the tables of records built on these kinds. */
-export const field = { integer, number, positive, flag, choice, colour, text, angle, list, range };
+export const field = { integer, number, positive, flag, choice, colour, text, angle, timecode, list, range };
 
 /** The record a table of fields describes. */
 export type SchemaValues<S> = { -readonly [K in keyof S]: ValueOf<S[K]> };
@@ -139,5 +143,6 @@ export function readField(field: Exclude<Field, ListField<unknown>>, v: unknown)
     case 'colour': return colourOr(v, field.default);
     case 'text': return readText(v);
     case 'angle': return readAngle(v);
+    case 'timecode': return typeof v === 'string' ? storedTimecode(v) : field.default;
   }
 }

@@ -15,7 +15,7 @@ export {
   field, readField, readNumber, readFlag, readText, numeric,
   type Field, type FieldKind, type NumberRange, type NumericField, type IntegerField, type NumberField,
   type PositiveField, type FlagField, type ChoiceField, type ColourField, type TextField, type AngleField,
-  type ListField, type ValueOf, type SchemaValues,
+  type TimecodeField, type ListField, type ValueOf, type SchemaValues,
 } from './fields';
 export type { RenderOptions } from './options';
 export type { Canvas2D, TileCanvas, TileFactory } from './canvas';
@@ -32,3 +32,12 @@ export { drawLedMap, ledStripes } from './patterns/ledMap';
 export { ledCache, clearLedCache, ledCacheUse } from './patterns/ledCache';
 export { drawAnimation, type AnimationSpec } from './timed/animation';
 export { framePosition, type FramePosition } from './timed/frameClock';
+export {
+  frameRateChoices, frameRateOf, rateValue, rateLabel, storedRate, nominalRate, frameTime, framesIn, keyFrameSpacing,
+  secondFrame, type FrameRate,
+} from './timed/frameRate';
+export {
+  defaultTimecode, droppedLabels, isDropFrame, timecodeOfFrame, timecodeText, parseTimecode, validLabel, frameOfTimecode,
+  storedTimecode, loopTimecodeFrame, loopTimecode, timecodeTicks, type Timecode, type TimecodeParts,
+} from './timed/timecode';
+export { timecodeAt } from './text/timecode';

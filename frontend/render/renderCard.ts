@@ -22,6 +22,7 @@ import { drawCounter } from './timed/counter';
 import { drawAnimation } from './timed/animation';
 import { drawSyncFlash } from './timed/syncFlash';
 import { drawInfo } from './text/info';
+import { drawTimecode } from './text/timecode';
 import { drawTitle } from './text/title';
 import { drawOverlays } from './text/overlays';
 
@@ -107,6 +108,7 @@ export function renderCard(s: Canvas2D, input: Card, time: number, options: Rend
     if (card.showCounter) drawCounter(s, card, W, H, M, t, fg, accent, bgc, anchorOf(card, 'counter', 0.5, 0.5));
     if (card.showSafe) drawSafeAreas(s, W, H, M, fg, accent);
     if (card.showInfo) drawInfo(s, card, W, H, M, fg, bgc, anchorOf(card, 'info', 0.5, 0.915));
+    if (card.showTimecode) drawTimecode(s, card, W, H, M, t, fg, bgc, anchorOf(card, 'timecode', 0.5, 0.29));
     if (card.title !== '') drawTitle(s, card, W, H, M, fg, bgc, anchorOf(card, 'title', 0.5, 0.078));
     drawOverlays(s, card, W, H, opts, accent);
     if (card.animation !== 'none') drawAnimation(s, card, W, H, M, t, fg, accent);

@@ -1,4 +1,5 @@
 // The preview beep: a 1000 Hz tone lasting one frame, like the sync flash.
+import { frameRateOf, frameTime } from '../../render';
 
 /** The parts of a Web Audio context the beep uses (a spy graph stands in for tests). */
 export interface BeepParam {
@@ -28,7 +29,8 @@ export const beepLevel = 0.25;
 
 /** The gain envelope of one beep starting at S for a frame of F seconds: [time, gain, ramp?]. */
 export function beepEnvelope(S: number, fps: number): Array<{ time: number; gain: number; ramp: boolean }> {
-  const F = 1 / fps;
+  // One frame at the exact rate: 1001 / 30000 s at 29.97.
+  const F = frameTime(1, frameRateOf(fps));
   return [
     { time: S, gain: 0, ramp: false },
     { time: S + 0.002, gain: beepLevel, ramp: true },
@@ -52,7 +54,7 @@ export function playBeep(context: BeepContext, fps: number): void {
   osc.connect(gain);
   gain.connect(context.destination);
   osc.start(S);
-  osc.stop(S + 1 / rate + 0.01);
+  osc.stop(S + frameTime(1, frameRateOf(rate)) + 0.01);
 }
 
 /**

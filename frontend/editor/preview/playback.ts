@@ -36,6 +36,8 @@ export interface TickInput {
   playing: boolean;
   exporting: boolean;
   duration: number;
+  /** The project's rate: a second begins on its flash frame. Whole seconds of time when absent. */
+  fps?: number;
   /** Asked only when a beep is otherwise due. */
   beepWanted(): boolean;
 }
@@ -54,7 +56,7 @@ export function advanceClock(clock: Clock, stamp: number, input: TickInput): { c
     playhead = ((advanced % duration) + duration) % duration;
   }
   playhead = Math.max(0, Math.min(playhead, duration - playheadMargin));
-  const second = Math.floor(playhead);
+  const second = input.fps === undefined ? Math.floor(playhead) : framePosition(playhead, input.fps).second;
   const beep = running && second !== clock.lastSecond && input.beepWanted();
   return { clock: { playhead, lastStamp: stamp, lastSecond: second }, beep };
 }

@@ -124,6 +124,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
       playing: vars.playing,
       exporting,
       duration: state.duration,
+      fps: state.fps,
       beepWanted: () => beepWanted(editor.currentMode(), state, editor.activeOutput(), () => editor.resolveActiveCard()),
     });
     clock = advanced.clock;

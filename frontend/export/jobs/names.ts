@@ -1,11 +1,12 @@
 // File names and status texts of the exports. Every user text in a name goes
 // through the file-name sanitiser, passed in as `safe`.
+import { rateLabel } from '../../render/index';
 
 export type Sanitiser = (text: string) => string;
 
-/** "25fps_10s.mp4": the project's frame rate and loop length. */
+/** "25fps_10s.mp4", "29.97fps_10s.mp4": the project's frame rate and loop length. */
 export function clipSuffix(timing: { fps: number; duration: number }): string {
-  return `${timing.fps}fps_${timing.duration}s.mp4`;
+  return `${rateLabel(timing.fps)}fps_${timing.duration}s.mp4`;
 }
 
 const size = (width: number, height: number) => `${width}x${height}`;

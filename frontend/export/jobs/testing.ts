@@ -44,7 +44,7 @@ export function fakeDeps(state: State, options: FakeDepsOptions = {}): { deps: E
     state,
     activeOutput: () => options.activeOutput ?? null,
     editingScreen: () => options.editing ?? null,
-    resolveActiveCard: () => (options.editing ? { ...options.editing.card, width: options.editing.w, height: options.editing.h, fps: state.fps, duration: state.duration, countDown: state.countDown } : state),
+    resolveActiveCard: () => (options.editing ? { ...options.editing.card, width: options.editing.w, height: options.editing.h, fps: state.fps, duration: state.duration, countDown: state.countDown, timecodeStart: state.timecodeStart } : state),
     playhead: () => options.playhead ?? 0,
     saveBlob: (blob, name) => { rec.saved.push([name, blob.size]); },
     safeFileName: sanitise,

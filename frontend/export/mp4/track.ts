@@ -102,8 +102,9 @@ export class Mp4Track {
     readonly timescale: number,
   ) {}
 
-  static video(width: number, height: number, frameRate: number): Mp4Track {
-    return new Mp4Track(1, { type: 'video', codec: 'avc', width, height, rotation: 0, decoderConfig: null }, frameRate);
+  /** `timescale`: units per second, the frame rate (or its numerator for 30000 / 1001). */
+  static video(width: number, height: number, timescale: number): Mp4Track {
+    return new Mp4Track(1, { type: 'video', codec: 'avc', width, height, rotation: 0, decoderConfig: null }, timescale);
   }
 
   static audio(sampleRate: number, numberOfChannels: number): Mp4Track {

@@ -4,11 +4,22 @@ import { MemoryTarget, MemoryWriter } from './buffer';
 import { buildMoov } from './moov';
 import { Mp4Track, type Mp4Chunk, type Mp4DecoderConfig } from './track';
 
+/** A frame rate as a fraction: `num` frames every `den` seconds (30000 / 1001 for 29.97). */
+export interface Mp4FrameRate {
+  num: number;
+  den: number;
+}
+
 export interface Mp4VideoOptions {
   codec: 'avc';
   width: number;
   height: number;
-  frameRate: number;
+  /**
+   * Frames per second, a whole number, which is also the track's timescale;
+   * or a fraction, whose numerator is the timescale, so each frame lasts
+   * exactly `den` units.
+   */
+  frameRate: number | Mp4FrameRate;
 }
 
 export interface Mp4AudioOptions {
@@ -59,6 +70,21 @@ function checkPositiveInteger(name: string, value: unknown, max = 2 ** 32 - 1): 
   if (value > max) throw new TypeError(`Invalid ${name}: ${value}. Must be a positive integer no larger than ${max}.`);
 }
 
+/** The track's timescale for a frame rate; refuses a rate that is neither a whole number nor a fraction of whole numbers. */
+function videoTimescale(rate: number | Mp4FrameRate): number {
+  if (typeof rate === 'number') {
+    checkPositiveInteger('video frame rate', rate);
+    return rate;
+  }
+  const { num, den } = rate;
+  for (const part of [num, den]) {
+    if (typeof part !== 'number' || !Number.isInteger(part) || part <= 0 || part > 2 ** 32 - 1) {
+      throw new TypeError(`Invalid video frame rate: ${num}/${den}. Must be a fraction of positive integers.`);
+    }
+  }
+  return num;
+}
+
 function checkEditSamples(priming: number | undefined, presented: number | undefined): void {
   for (const [name, value] of [['audio priming', priming], ['audio presented length', presented]] as const) {
     if (value !== undefined && !(Number.isInteger(value) && value >= 0 && value < 2 ** 32)) {
@@ -105,8 +131,8 @@ export class Mp4Writer {
     if (video) {
       checkPositiveInteger('video width', video.width, maxDimension);
       checkPositiveInteger('video height', video.height, maxDimension);
-      checkPositiveInteger('video frame rate', video.frameRate);
     }
+    const timescale = video ? videoTimescale(video.frameRate) : 0;
     if (audio) {
       checkPositiveInteger('audio sample rate', audio.sampleRate, maxDimension);
       checkPositiveInteger('audio channel count', audio.numberOfChannels, maxDimension);
@@ -118,7 +144,7 @@ export class Mp4Writer {
 
     this.target = options.target;
     this.creationTime = seconds;
-    this.videoTrack = video ? Mp4Track.video(video.width, video.height, video.frameRate) : null;
+    this.videoTrack = video ? Mp4Track.video(video.width, video.height, timescale) : null;
     this.audioTrack = audio ? Mp4Track.audio(audio.sampleRate, audio.numberOfChannels) : null;
     if (audio?.primingSamples) this.skipAudioPriming(audio.primingSamples, audio.presentedSamples);
     this.writer.writeBox(ftyp());

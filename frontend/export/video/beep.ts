@@ -1,5 +1,8 @@
-// The sync beep: a 1 kHz burst one frame long on every whole second, so that
-// sample s × 48 000 of the audio and frame s × fps of the video share a time.
+// The sync beep: a 1 kHz burst one frame long on every whole second, starting
+// with the frame that carries the second's flash: at whole rates sample
+// s × 48 000 of the audio and frame s × fps of the video share a time; at
+// 29.97 the burst of second 1 starts with frame 30, at 1.001 s.
+import { frameRateOf, frameTime, secondFrame } from '../../render/index';
 import { nearest } from './clip';
 
 export const beepSampleRate = 48_000;
@@ -16,9 +19,10 @@ export const aacConfig = {
 export function makeBeep(fps: number, duration: number): Float32Array<ArrayBuffer> {
   const length = Math.max(0, nearest(beepSampleRate * duration) - 4800);
   const samples = new Float32Array(length);
-  const burst = nearest(beepSampleRate / fps);
+  const rate = frameRateOf(fps);
+  const burst = nearest((beepSampleRate * rate.den) / rate.num);
   for (let s = 0; s < duration; s++) {
-    const start = s * beepSampleRate;
+    const start = nearest(frameTime(secondFrame(s, rate), rate) * beepSampleRate);
     for (let k = 0; k < burst && start + k < length; k++) {
       // 2 ms rise, 4 ms fall: no click at either end.
       const envelope = Math.min(1, k / 96, (burst - k) / 192);

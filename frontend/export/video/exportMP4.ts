@@ -3,6 +3,7 @@
 import { MemoryTarget, Mp4Writer } from '../mp4/index';
 import { aacConfig, audioBlocks, beepSampleRate, encoderFeed, makeBeep } from './beep';
 import { within } from './encoderDelay';
+import { frameTime, rateValue } from '../../render/index';
 import { frameDuration, frameTimestamp, isKeyFrame, planClip, type ClipPlan } from './clip';
 import { unsupportedText } from './limits';
 import { browserPlatform, type CodecPlatform } from './platform';
@@ -78,11 +79,11 @@ export async function exportMP4(
     throw new Error('WebCodecs is not supported in this browser. Use Chrome, Edge or Safari 16.4+.');
   }
   const plan = planClip(request);
-  const { width: W, height: H, fps, frames: N } = plan;
+  const { width: W, height: H, fps, rate, frames: N } = plan;
   checkClipPlan(plan, request.duration, platform.maxClipBytes);
   platform.startCodecs?.();
 
-  const videoConfig: VideoEncoderConfig = { codec: plan.codec, width: W, height: H, bitrate: plan.bitrate, framerate: fps };
+  const videoConfig: VideoEncoderConfig = { codec: plan.codec, width: W, height: H, bitrate: plan.bitrate, framerate: rateValue(rate) };
   const support = await platform.VideoEncoder.isConfigSupported(videoConfig);
   if (!support.supported) throw new Error(unsupportedText(plan));
 
@@ -96,7 +97,8 @@ export async function exportMP4(
   const target = new MemoryTarget();
   const writer = new Mp4Writer({
     target,
-    video: { codec: 'avc', width: W, height: H, frameRate: fps },
+    // A whole rate is the track's clock as it always was; 29.97 counts 30000 units a second, 1001 a frame.
+    video: { codec: 'avc', width: W, height: H, frameRate: rate.den === 1 ? rate.num : rate },
     ...(audio ? { audio: { codec: 'aac' as const, sampleRate: beepSampleRate, numberOfChannels: 1 } } : {}),
     fastStart: 'in-memory',
   });
@@ -125,7 +127,7 @@ export async function exportMP4(
     const duration = frameDuration(fps);
     for (let k = 0; k < N; k++) {
       throwIfFailed();
-      request.draw(context, k / fps, W, H);
+      request.draw(context, frameTime(k, rate), W, H);
       const frame = new platform.VideoFrame(canvas, { timestamp: frameTimestamp(k, fps), duration });
       try {
         encoder.encode(frame, { keyFrame: isKeyFrame(k, fps) });

@@ -37,7 +37,7 @@ export const cardFileFields = [
   'animation', 'animAngle', 'bg', 'bgColor', 'fgColor', 'accentColor', 'gridSize', 'infoSize',
   'showGrid', 'showCircles', 'showColorBars', 'showRamp', 'showCounter', 'showMotion',
   'showBorder', 'showInfo', 'showSafe', 'showPixelCheck', 'showLevels', 'showFocusStars',
-  'syncFlash', 'title', 'overlays', 'layout', 'width', 'height',
+  'syncFlash', 'showTimecode', 'title', 'overlays', 'layout', 'width', 'height',
 ] as const;
 
 /** A card file's `data` taken from an active card, in the card file's field order. */

@@ -5,6 +5,7 @@ import { readField } from '../fields';
 import { sansStack } from '../fonts';
 import { aspectName } from '../geometry';
 import { pushHitbox } from '../hitboxes';
+import { rateLabel } from '../timed/frameRate';
 import { drawTextBox, widestLine } from './textBox';
 
 const separator = '   ';
@@ -15,7 +16,7 @@ export function infoItems(card: Card): string[] {
   if (card.pattern === 'led') {
     items.push(`${card.panelsX} × ${card.panelsY} panels of ${card.panelW} × ${card.panelH}px`);
   }
-  items.push(`${card.width} × ${card.height}`, aspectName(card.width, card.height), `${card.fps} fps`, `${card.duration}s loop`);
+  items.push(`${card.width} × ${card.height}`, aspectName(card.width, card.height), `${rateLabel(card.fps)} fps`, `${card.duration}s loop`);
   return items;
 }
 

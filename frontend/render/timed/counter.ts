@@ -7,12 +7,16 @@ import { framePosition } from './frameClock';
 
 const twoDigits = (n: number): string => String(n).padStart(2, '0');
 
-/** The big number: seconds counted up from 0, or down from the loop length to 1. */
-export function counterNumber(t: number, duration: number, countDown: boolean): number {
+/**
+ * The big number: seconds counted up from 0, or down from the loop length to
+ * 1. `counted` is the time on the counter's clock (the time itself at whole
+ * rates) and `second` the second it is in.
+ */
+export function counterNumber(counted: number, duration: number, countDown: boolean, second = Math.floor(counted)): number {
   // The tiny subtraction keeps a time a rounding error short of a whole second
   // from showing one too many; within it of the loop's end the count still
   // shows 1, never 0.
-  return countDown ? Math.max(1, Math.ceil(duration - t - 0.000000001)) : Math.floor(t);
+  return countDown ? Math.max(1, Math.ceil(duration - counted - 0.000000001)) : second;
 }
 
 /** Seconds and frames, "03:12"; always counting up. */
@@ -41,15 +45,17 @@ export function drawCounter(s: Canvas2D, card: Card, W: number, H: number, M: nu
   s.textBaseline = 'middle';
   s.fillStyle = fg;
   s.font = `700 ${0.155 * M}px ${monoStack}`;
-  s.fillText(String(counterNumber(t, card.duration, card.countDown)), px, py - 0.035 * M);
+  const { second, frame, counted } = framePosition(t, card.fps);
+  s.fillText(String(counterNumber(counted, card.duration, card.countDown, second)), px, py - 0.035 * M);
 
   s.fillStyle = hexToRgba(fg, 0.85);
   s.font = `500 ${0.045 * M}px ${monoStack}`;
-  s.fillText(counterTimecode(t, card.fps), px, py + 0.095 * M);
+  s.fillText(`${twoDigits(second)}:${twoDigits(frame)}`, px, py + 0.095 * M);
 
   const r = 0.08 * M;
   drawDial(s, px - 0.31 * M, py, r, t / card.duration, 'LOOP', M, fg, accent, bgc);
-  drawDial(s, px + 0.31 * M, py, r, t - Math.floor(t), 'SEC', M, fg, accent, bgc);
+  // The SEC dial starts its turn with the counter's second (on the flash frame).
+  drawDial(s, px + 0.31 * M, py, r, Math.max(0, counted - second), 'SEC', M, fg, accent, bgc);
 }
 
 /** A clock face whose filled sector and hand show a fraction of a turn from twelve o'clock. */
