@@ -4,7 +4,7 @@
 // a drop-frame count leaves out moved to the first one after it.
 import { edit } from '../project';
 import {
-  frameRateOf, isDropFrame, parseTimecode, rateLabel, storedTimecode, timecodeText, validLabel, type TimecodeParts,
+  frameRateOf, isDropFrame, nominalRate, parseTimecode, rateLabel, storedTimecode, timecodeText, validLabel, type TimecodeParts,
 } from '../render';
 import { addRefresher, controlsOrigin, stepLabel } from './bindings';
 import { ui } from './dom';
@@ -14,7 +14,7 @@ import { getSetting, setSetting } from './editorState';
 export function startTimecodeText(stored: unknown, fps: number): string {
   const rate = frameRateOf(fps);
   const parts = parseTimecode(stored) ?? parseTimecode(storedTimecode(stored))!;
-  return timecodeText({ ...validLabel(parts, rate), dropFrame: isDropFrame(rate) });
+  return timecodeText({ ...validLabel(parts, rate), dropFrame: isDropFrame(rate), base: nominalRate(rate) });
 }
 
 /** What is stored for a typed start at the rate `fps`: the label as shown, written with colons; null when unreadable. */

@@ -26,6 +26,7 @@ vi.mock('./timed/animation', () => ({ drawAnimation: recorder('animation') }));
 vi.mock('./timed/syncFlash', () => ({ drawSyncFlash: recorder('syncFlash') }));
 vi.mock('./text/info', () => ({ drawInfo: recorder('info') }));
 vi.mock('./text/title', () => ({ drawTitle: recorder('title') }));
+vi.mock('./text/timecode', () => ({ drawTimecode: recorder('timecode') }));
 vi.mock('./text/overlays', () => ({ drawOverlays: recorder('overlays') }));
 
 const { renderCard } = await import('./renderCard');
@@ -55,6 +56,8 @@ describe('layer order and gates', () => {
     ['every element off', {
       showGrid: false, showCircles: false, showColorBars: false, showRamp: false, showCounter: false,
       showMotion: false, showBorder: false, showInfo: false }, ['overlays']],
+    ['timecode over the info text, under the title', { showTimecode: true, title: 'T' },
+      ['grid', 'circles', 'colorBars', 'ramp', 'border', 'motion', 'counter', 'info', 'timecode', 'title', 'overlays']],
     ['smpte replaces the four standard elements', { pattern: 'smpte' }, ['smpte', 'border', 'motion', 'counter', 'info', 'overlays']],
     ['ebu with grid and counter on', { pattern: 'ebu', showGrid: true, showCounter: true }, ['ebu', 'border', 'motion', 'counter', 'info', 'overlays']],
     ['led with stars, border and safe areas', { pattern: 'led', showFocusStars: true, showSafe: true, showMotion: false, showCounter: false, showInfo: false },

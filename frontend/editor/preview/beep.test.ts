@@ -42,6 +42,14 @@ describe('playBeep', () => {
     ]);
   });
 
+  it('lasts one frame of the exact rate at 29.97: 1001 / 30000 s', () => {
+    const { context, events } = spyContext(2);
+    playBeep(context, 29.97);
+    expect(events).toContain('gain set 0.25 @2.0294');
+    expect(events).toContain('gain ramp 0 @2.0334');
+    expect(events).toContain('stop @2.0434');
+  });
+
   it('holds at least until 4 ms in at very high rates', () => {
     const { context, events } = spyContext(0);
     playBeep(context, 200);

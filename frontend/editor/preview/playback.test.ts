@@ -10,6 +10,9 @@ describe('formatTime', () => {
     [9.999999, 25, '09:24'],
     [1 + 29 / 30, 30, '01:29'],
     [0.5, 60, '00:30'],
+    [1.0005, 29.97, '00:29'], // second 1 begins with frame 30, at 1.001 s
+    [1.001, 29.97, '01:00'],
+    [32.99998, 29.97, '33:00'], // second 33 with frame 989, at 32.99997 s
   ])('%s s at %s fps → %s', (t, fps, text) => {
     expect(formatTime(t, fps)).toBe(text);
   });
@@ -61,6 +64,16 @@ describe('advanceClock', () => {
     const paused = advanceClock({ playhead: 6.5, lastStamp: 1000, lastSecond: 2 }, 1016, { ...input, playing: false });
     expect(paused.beep).toBe(false);
     expect(advanceClock(paused.clock, 1032, input).beep).toBe(false);
+  });
+
+  it('at 29.97 beeps on the frame that begins a second, as the flash does, not on the whole second of time', () => {
+    const at29 = { ...input, duration: 60, fps: 29.97 };
+    // Second 1 begins with frame 30, at 1.001 s; second 33 with frame 989, at 32.99997 s.
+    const before = advanceClock({ playhead: 0.99, lastStamp: 0, lastSecond: 0 }, 10.5, at29);
+    expect([before.clock.playhead, before.beep]).toEqual([expect.closeTo(1.0005, 9), false]);
+    expect(advanceClock(before.clock, 11, at29).beep).toBe(true);
+    const early = advanceClock({ playhead: 32.99, lastStamp: 0, lastSecond: 32 }, 9.99, at29);
+    expect([early.clock.lastSecond, early.beep]).toEqual([33, true]);
   });
 
   it('does not beep when no drawn card wants it', () => {

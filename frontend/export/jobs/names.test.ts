@@ -21,6 +21,9 @@ describe('file names', () => {
     [projectPngName(3840, 1080), 'project_3840x1080.png'],
     [projectMp4Name(3840, 1080, { fps: 24, duration: 120 }), 'project_3840x1080_24fps_120s.mp4'],
     [clipSuffix({ fps: 30, duration: 2.5 }), '30fps_2.5s.mp4'],
+    [cardMp4Name(sanitise, null, 1920, 1080, { fps: 29.97, duration: 10 }), 'barsmith_1920x1080_29.97fps_10s.mp4'],
+    [clipSuffix({ fps: 23.976, duration: 60 }), '23.976fps_60s.mp4'],
+    [clipSuffix({ fps: 119.88, duration: 1 }), '119.88fps_1s.mp4'],
   ])('%s', (name, expected) => {
     expect(name).toBe(expected);
   });

@@ -5,6 +5,8 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { frameRateOf } from '../../render/index';
+import { frameDuration, frameTimestamp } from '../video/clip';
 import { MemoryTarget, Mp4Writer } from './index';
 import { makeChunk } from './testing/chunks';
 import { adtsToFrames, annexBToChunks } from './testing/elementary';
@@ -20,7 +22,8 @@ function run(command: string, args: string[]): string {
 
 function makeVideo(fps: number): string {
   const file = `video${fps}.h264`;
-  run('ffmpeg', ['-y', '-f', 'lavfi', '-i', `testsrc2=size=320x180:rate=${fps}:duration=${seconds}`,
+  const { num, den } = frameRateOf(fps);
+  run('ffmpeg', ['-y', '-f', 'lavfi', '-i', `testsrc2=size=320x180:rate=${num}/${den}:duration=${seconds}`,
     '-c:v', 'libx264', '-preset', 'veryfast', '-profile:v', 'high', '-bf', '0', '-g', String(gop), '-sc_threshold', '0',
     '-pix_fmt', 'yuv420p', '-x264-params', 'aud=1', '-f', 'h264', file]);
   return file;
@@ -119,6 +122,34 @@ describe('files read by ffprobe and ffmpeg', () => {
     const check = spawnSync('ffmpeg', ['-v', 'error', '-i', file, '-f', 'null', '-'], { cwd: dir, encoding: 'utf8' });
     expect(check.status).toBe(0);
     expect(check.stderr + check.stdout).toBe('');
+  });
+});
+
+describe('fractional rates read by ffprobe', () => {
+  it.each([
+    [29.97, '30000/1001'],
+    [59.94, '60000/1001'],
+    [23.976, '24000/1001'],
+  ])('%d fps is %s, every frame decoded', (fps, rational) => {
+    makeVideo(fps);
+    const { chunks, avcC } = annexBToChunks(readFileSync(join(dir, `video${fps}.h264`)));
+    const target = new MemoryTarget();
+    const writer = new Mp4Writer({ target, video: { codec: 'avc', width: 320, height: 180, frameRate: frameRateOf(fps) }, fastStart: 'in-memory' });
+    chunks.forEach((chunk, k) => writer.addVideoChunk(makeChunk(chunk.type, frameTimestamp(k, fps), frameDuration(fps), chunk.data),
+      k === 0 ? { decoderConfig: { codec: 'avc1.64000c', description: avcC } } : undefined));
+    writer.finalize();
+    const file = `out${fps}.mp4`;
+    writeFileSync(join(dir, file), new Uint8Array(target.buffer!));
+
+    const probe = JSON.parse(run('ffprobe', ['-count_frames', '-show_entries', 'stream=r_frame_rate,avg_frame_rate,nb_frames,nb_read_frames,duration', '-of', 'json', file])) as
+      { streams: Record<string, string>[] };
+    const { num, den } = frameRateOf(fps);
+    expect(probe.streams[0]).toMatchObject({
+      r_frame_rate: rational, avg_frame_rate: rational, nb_frames: String(chunks.length), nb_read_frames: String(chunks.length),
+    });
+    expect(Number(probe.streams[0]!.duration)).toBeCloseTo((chunks.length * den) / num, 6);
+    const pts = run('ffprobe', ['-select_streams', 'v', '-show_entries', 'packet=pts', '-of', 'csv=p=0', file]).trim().split('\n').map(Number);
+    expect(pts).toEqual(chunks.map((_, k) => k * den));
   });
 });
 

@@ -35,6 +35,18 @@ describe('makeBeep', () => {
     expect(beep[48_000 + length]).toBe(0);
   });
 
+  it.each([
+    // fps, burst samples, first sample of the bursts of seconds 0, 1, 2, 9 (each with the frame nearest its second)
+    [29.97, 1602, [0, 48_048, 96_096, 432_432]], // frames 0, 30, 60, 270
+    [59.94, 801, [0, 48_048, 96_096, 431_631]], // frames 0, 60, 120, 539 (8.99232 s, just before 9 s)
+    [23.976, 2002, [0, 48_048, 96_096, 432_432]], // frames 0, 24, 48, 216
+  ])('at %d fps a burst is %i samples and starts with its flash frame', (fps, length, starts) => {
+    const runs = bursts(makeBeep(fps, 10));
+    expect(runs).toHaveLength(10);
+    expect([0, 1, 2, 9].map((s) => runs[s]![0])).toEqual(starts);
+    for (const [, n] of runs) expect(n).toBe(length);
+  });
+
   it('rises over 2 ms, holds 0.3 and falls over 4 ms, starting at phase 0', () => {
     const beep = makeBeep(25, 2);
     const tone = (k: number) => Math.sin((2 * Math.PI * 1000 * k) / 48_000);

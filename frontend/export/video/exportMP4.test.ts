@@ -31,6 +31,24 @@ describe('exportMP4 with stand-in encoders', () => {
     expect(stts(await boxesOf(result.blob), 0)).toEqual([[125, 1]]);
   });
 
+  it.each([
+    // fps, frames in 10 s, units a second, key frames, frame 150's time
+    [29.97, 300, 30000, [0, 60, 120, 180, 240], 5.005],
+    [59.94, 599, 60000, [0, 120, 240, 360, 480], 2.5025],
+    [23.976, 240, 24000, [0, 48, 96, 144, 192], 6.25625],
+  ])('at %d fps draws %i frames at k × 1001 / N s, on a track of %i units a second', async (fps, frames, timescale, keys, t150) => {
+    const { platform, log } = fakePlatform();
+    const result = await exportMP4(loggedRequest(log, { fps, duration: 10 }), undefined, platform);
+    expect(log.draws).toHaveLength(frames);
+    expect(log.draws[150]!.time).toBeCloseTo(t150, 12);
+    log.draws.forEach((draw, k) => expect(draw.time).toBe((k * 1001) / timescale));
+    expect(log.frames.flatMap((f, k) => (f.keyFrame ? [k] : []))).toEqual(keys);
+    const boxes = await boxesOf(result.blob);
+    expect(stts(boxes, 0)).toEqual([[frames, 1001]]);
+    const mdhd = getBox(boxes, 'moov/trak/mdia/mdhd').payload;
+    expect(new DataView(mdhd.buffer, mdhd.byteOffset).getUint32(12)).toBe(timescale);
+  });
+
   it('reports progress for a 1 s loop at 60 fps at frames 0, 5 … 55 and then 1', async () => {
     const { platform, log } = fakePlatform();
     const progress: number[] = [];

@@ -52,6 +52,10 @@ describe('info items', () => {
     [{ pattern: 'led', width: 1920, height: 1024 }, ['15 × 8 panels of 128 × 128px', '1920 × 1024', '1.88:1', '25 fps', '10s loop']],
     // The stored panel values, not the drawn minimums.
     [{ pattern: 'led', panelsX: 0, panelW: 4 }, ['0 × 8 panels of 4 × 128px', '1920 × 1080', '16:9', '25 fps', '10s loop']],
+    // Broadcast rates as people write them.
+    [{ fps: 29.97 }, ['1920 × 1080', '16:9', '29.97 fps', '10s loop']],
+    [{ fps: 23.976 }, ['1920 × 1080', '16:9', '23.976 fps', '10s loop']],
+    [{ fps: 59.9400599 }, ['1920 × 1080', '16:9', '59.94 fps', '10s loop']],
   ] as Array<[Partial<Card>, string[]]>)('%j → %j', (overrides, items) => {
     expect(infoItems(makeCard(overrides))).toEqual(items);
   });

@@ -5,6 +5,10 @@ import { makeCard, type Hitbox } from '../card';
 import { monoStack, sansStack } from '../fonts';
 import { setActiveHitboxes } from '../hitboxes';
 import { RecordingContext } from '../testing/recordingContext';
+import { frameRateOf, frameTime } from './frameRate';
+
+/** Frame k's time at a stored rate. */
+const at = (k: number, fps: number) => frameTime(k, frameRateOf(fps));
 
 const fontPx = (font: unknown) => Number(/([\d.]+)px/.exec(String(font))![1]);
 
@@ -44,6 +48,43 @@ describe('counter text', () => {
     expect(counterTimecode(t, fps)).toBe(small);
     const { rc } = drawDefaultCounter({ fps, duration, countDown }, t);
     expect(rc.ops('fillText').slice(0, 2).map((c) => c.args[0])).toEqual([String(big), small]);
+  });
+
+  // At 29.97 a second begins on the frame nearest it: second 1 on frame 30
+  // (1.001 s), second 33 on frame 989 (32.99997 s, just before it).
+  it.each([
+    // frame, fps, duration, countDown, big number, seconds:frames
+    [29, 29.97, 60, false, 0, '00:29'],
+    [30, 29.97, 60, false, 1, '01:00'],
+    [988, 29.97, 60, false, 32, '32:29'],
+    [989, 29.97, 60, false, 33, '33:00'],
+    [989, 29.97, 60, true, 27, '33:00'],
+    [988, 29.97, 60, true, 28, '32:29'],
+    [1797, 29.97, 60, true, 1, '59:29'],
+    [119, 59.94, 10, false, 1, '01:59'],
+    [120, 59.94, 10, false, 2, '02:00'],
+    [23, 23.976, 10, false, 0, '00:23'],
+    [24, 23.976, 10, false, 1, '01:00'],
+  ])('frame %i at %d fps, loop %d s, count down %s → %d over %s', (k, fps, duration, countDown, big, small) => {
+    const t = at(k, fps);
+    expect(counterTimecode(t, fps)).toBe(small);
+    const { rc } = drawDefaultCounter({ fps, duration, countDown }, t);
+    expect(rc.ops('fillText').slice(0, 2).map((c) => c.args[0])).toEqual([String(big), small]);
+  });
+});
+
+describe('the SEC dial at 29.97', () => {
+  // The filled sector's end angle, as a fraction of a turn from twelve; none drawn is 0.
+  const secFraction = (t: number) => {
+    const { rc } = drawDefaultCounter({ fps: 29.97, duration: 60 }, t);
+    const sectors = rc.paths.filter((p) => p.op === 'fill' && p.segments[0]!.op === 'moveTo');
+    return sectors.length < 2 ? 0 : (sectors[1]!.segments[1]!.args[4]! + Math.PI / 2) / (2 * Math.PI);
+  };
+
+  it('starts its turn on the frame that begins the second, with the counter', () => {
+    expect(secFraction(at(989, 29.97))).toBe(0);
+    expect(secFraction(at(988, 29.97))).toBeCloseTo(29 / 30, 2);
+    expect(secFraction(at(30, 29.97))).toBe(0);
   });
 });
 
@@ -140,6 +181,14 @@ describe('drawSyncFlash', () => {
     [0.999, 25, 1080, false],
     [61 / 60, 60, 1080, false],
     [50 / 25, 25, 720, true],
+    // At 29.97 on the frame nearest each second: frame 30 at 1.001 s, frame 989 at 32.99997 s.
+    [at(30, 29.97), 29.97, 1080, true],
+    [at(29, 29.97), 29.97, 1080, false],
+    [1, 29.97, 1080, false],
+    [at(989, 29.97), 29.97, 1080, true],
+    [at(990, 29.97), 29.97, 1080, false],
+    [at(60, 59.94), 59.94, 1080, true],
+    [at(59, 59.94), 59.94, 1080, false],
   ])('t = %d at %d fps on %d rows → band %s', (t, fps, H, drawn) => {
     const rc = new RecordingContext();
     drawSyncFlash(rc.asCanvas2D(), makeCard({ fps, height: H, fgColor: '#ff0000', bgColor: '#00ff00' }), 1920, H, t);

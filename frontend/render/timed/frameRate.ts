@@ -21,16 +21,17 @@ function gcd(a: number, b: number): number {
 
 /**
  * The exact rate a stored frame rate stands for: a whole number is N / 1; a
- * number within a thousandth of N / 1001 (N a multiple of 1000) is that
- * fraction; anything else (a hand-edited 12.5) is read to a thousandth. A
- * rate that is not a positive number has no frames: 0 / 1.
+ * number that is N / 1001 (N a multiple of 1000) written to three decimals
+ * or more is that fraction; anything else (a hand-edited 12.5) is read to a
+ * thousandth. A rate that is not a positive number has no frames: 0 / 1.
  */
 export function frameRateOf(fps: number): FrameRate {
   if (!Number.isFinite(fps) || fps <= 0) return { num: 0, den: 1 };
   const whole = Math.round(fps);
   if (whole >= 1 && Math.abs(fps - whole) < 1e-9) return { num: whole, den: 1 };
   const nominal = Math.round((fps * ntscDen) / 1000);
-  if (nominal >= 1 && Math.abs(fps * ntscDen - nominal * 1000) < 1) return { num: nominal * 1000, den: ntscDen };
+  // Three decimals are within 0.0005 of the fraction: 0.5005 in units of 1 / 1001.
+  if (nominal >= 1 && Math.abs(fps * ntscDen - nominal * 1000) < 0.6) return { num: nominal * 1000, den: ntscDen };
   const thousandths = Math.max(1, Math.round(fps * 1000));
   const divisor = gcd(thousandths, 1000);
   return { num: thousandths / divisor, den: 1000 / divisor };

@@ -14,6 +14,8 @@ export interface TimecodeParts {
 
 export interface Timecode extends TimecodeParts {
   dropFrame: boolean;
+  /** Frames counted per second (30 at 29.97); above 100 the frames take three digits. */
+  base: number;
 }
 
 /** The start timecode of a new project, and of one that has none. */
@@ -41,7 +43,7 @@ const floorMod = (n: number, m: number) => ((n % m) + m) % m;
 export function timecodeOfFrame(n: number, rate: FrameRate): Timecode {
   const base = nominalRate(rate);
   const drop = droppedLabels(rate);
-  if (base < 1) return { hours: 0, minutes: 0, seconds: 0, frames: 0, dropFrame: false };
+  if (base < 1) return { hours: 0, minutes: 0, seconds: 0, frames: 0, dropFrame: false, base: 1 };
   let label = floorMod(Math.floor(n), framesPerDay(rate));
   if (drop > 0) {
     // Each ten minutes hold nine minutes that lose `drop` labels and one that keeps them all.
@@ -59,14 +61,20 @@ export function timecodeOfFrame(n: number, rate: FrameRate): Timecode {
     seconds: totalSeconds % 60,
     frames,
     dropFrame: drop > 0,
+    base,
   };
 }
 
 const twoDigits = (n: number) => String(n).padStart(2, '0');
 
-/** "01:00:00:00", or "01:00:00;00" for drop-frame. */
-export function timecodeText(tc: Timecode): string {
-  return `${twoDigits(tc.hours)}:${twoDigits(tc.minutes)}:${twoDigits(tc.seconds)}${tc.dropFrame ? ';' : ':'}${twoDigits(tc.frames)}`;
+/**
+ * "01:00:00:00", or "01:00:00;00" for drop-frame; above 100 fps the
+ * frames have three digits ("00:00:00:119"), so the text keeps its width.
+ */
+export function timecodeText(tc: Pick<Timecode, keyof TimecodeParts | 'dropFrame'> & { base?: number }): string {
+  const frameDigits = Math.max(2, String((tc.base ?? 1) - 1).length);
+  const frames = String(tc.frames).padStart(frameDigits, '0');
+  return `${twoDigits(tc.hours)}:${twoDigits(tc.minutes)}:${twoDigits(tc.seconds)}${tc.dropFrame ? ';' : ':'}${frames}`;
 }
 
 /**
