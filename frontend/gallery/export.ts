@@ -7,7 +7,7 @@ import {
 import {
   deriveSurfaceCard, drawOutputMap, drawProjectCanvas, loadState, projectCanvasSize, state, type OutputRecord, type ScreenRecord,
 } from '../project/index';
-import { renderCard, type Card } from '../render/index';
+import { renderCard, timecodeAt, type Card } from '../render/index';
 
 interface RunOptions { outputId?: number; screenId?: number; playhead?: number }
 export type DrawSpec =
@@ -118,6 +118,11 @@ const harness = {
     let differing = 0;
     for (let i = 0; i < actual.length; i++) if (actual[i] !== expected.data[i]) differing++;
     return differing;
+  },
+
+  /** The timecode the card shows at time t. */
+  timecode(t: number, screenId?: number): string {
+    return timecodeAt(t, cardOf(screenId));
   },
 
   /** The drawing as RGB bytes, base64, for comparing with decoded video frames. */
