@@ -119,3 +119,40 @@ it('every beep onset within 1 ms of its flash', () => {
   });
   for (const offset of offsets) expect(Math.abs(offset), `beep offsets ${offsets.join(', ')} s`).toBeLessThanOrEqual(0.001);
 });
+
+// At 29.97 each second's flash and beep fall on the frame nearest it (frames
+// 30 and 60, at 1.001 and 2.002 s), and the file runs at exactly 30000/1001.
+it('a 3 s 29.97 clip with the sync beep: 90 frames at 30000/1001, every beep onset within 1 ms of its flash frame', { timeout: 320_000 }, async () => {
+  // The FPS choice as the user makes it (WebDriver cannot click an option of a scrolled panel).
+  await app.driver.executeScript(`
+    const fps = document.getElementById('fps');
+    fps.value = '29.97';
+    fps.dispatchEvent(new Event('input', { bubbles: true }));
+  `);
+  expect(await app.driver.executeScript('return window.__barsmith.state.fps;')).toBe(29.97);
+  const target = join(app.dir, 'sync2997.mp4');
+  writeFileSync(join(app.dir, 'save-answer'), target);
+  await app.driver.executeScript('document.getElementById("exportMp4").click();');
+  await app.driver.wait(async () => /saved|failed|No /.test(await status()), 300_000, 'the clip was not saved', 250);
+  expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\) with beep track\.$/);
+
+  const info = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-of', 'json', target], { encoding: 'utf8' })) as { streams: Record<string, string | number>[] };
+  expect(info.streams[0]).toMatchObject({ codec_type: 'video', nb_frames: '90', r_frame_rate: '30000/1001', avg_frame_rate: '30000/1001' });
+  expect(info.streams[1]).toMatchObject({ codec_type: 'audio', sample_rate: '48000' });
+
+  const video = execFileSync('ffmpeg', ['-v', 'error', '-i', target, '-vf', 'crop=640:8:0:2', '-f', 'rawvideo', '-pix_fmt', 'gray', '-'], { maxBuffer: 16 << 20 });
+  const white = (k: number) => video.subarray(k * 640 * 8, (k + 1) * 640 * 8).every((v) => v > 235);
+  const flashFrames = Array.from({ length: 90 }, (_, k) => k).filter(white);
+  expect(flashFrames).toEqual([0, 30, 60]);
+
+  const pcm = execFileSync('ffmpeg', ['-v', 'error', '-i', target, '-map', '0:a', '-f', 'f32le', '-ac', '1', '-ar', '48000', '-'], { maxBuffer: 64 << 20 });
+  const beep = new Float32Array(pcm.buffer, pcm.byteOffset, pcm.length / 4);
+  copyFileSync(target, join(repoRoot, 'test-results', 'desktop', 'export-sync-2997.mp4'));
+  const offsets = flashFrames.map((k) => {
+    const flashTime = (k * 1001) / 30000;
+    let onset = Math.max(0, Math.round((flashTime - 0.2) * 48_000));
+    while (onset < beep.length && Math.abs(beep[onset]!) < 0.01) onset++;
+    return Math.round((onset / 48_000 - flashTime) * 1e6) / 1e6;
+  });
+  for (const offset of offsets) expect(Math.abs(offset), `beep offsets ${offsets.join(', ')} s`).toBeLessThanOrEqual(0.001);
+});
