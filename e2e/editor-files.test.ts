@@ -71,7 +71,10 @@ describe('saved files', () => {
     const data = standalone.file.data as Record<string, unknown>;
     expect(Object.keys(data).slice(0, 3)).toEqual(['pattern', 'panelW', 'panelH']);
     expect(Object.keys(data).slice(-5)).toEqual(['title', 'overlays', 'layout', 'width', 'height']);
-    expect(Object.keys(data)).toHaveLength(33);
+    expect(Object.keys(data)).toHaveLength(34);
+    // The Timecode element is the card's; its start timecode is the project's, like the frame rate.
+    expect(data).toHaveProperty('showTimecode', false);
+    expect(data).not.toHaveProperty('timecodeStart');
     expect(await page.textContent('#fileStatus')).toBe('Card design saved.');
 
     await page.click('#tabProject');
