@@ -11,9 +11,10 @@
 
 namespace barsmith {
 
-// Writes `body` to a path the user picks. `body` is std::nullopt when the
-// call carried named arguments instead of bytes.
-Reply export_blob(std::optional<std::string_view> name_header, std::optional<std::span<const std::byte>> body, shell::SaveDialog&);
+// Writes `body` to a path the user picks, in a dialog that opens where
+// `folders` says (and remembers where a file was written). `body` is
+// std::nullopt when the call carried named arguments instead of bytes.
+Reply export_blob(std::optional<std::string_view> name_header, std::optional<std::span<const std::byte>> body, shell::SaveDialog&, SaveFolders* folders = nullptr);
 
 // Appends `msg` and a line feed to "barsmith-diag.log" in `folder`; every
 // failure is ignored.

@@ -49,7 +49,7 @@ Reply run_export_blob(const CommandRequest& request, CommandEnv& env)
 {
     if (!env.save_dialog)
         return std::unexpected(std::string("no save dialog available"));
-    return export_blob(visible_ascii_header(request, "name"), raw_body(request), *env.save_dialog);
+    return export_blob(visible_ascii_header(request, "name"), raw_body(request), *env.save_dialog, env.save_folders);
 }
 
 Reply run_diag(const CommandRequest& request, CommandEnv& env)
