@@ -1,11 +1,12 @@
 // The JSON files: one wrapper around three kinds (project, output, card),
 // their suggested names and the status texts of saving them.
 import type { Card } from '../../render';
+import { outcomeText, savedAs, type SaveOutcome } from '../handOff';
 import { deriveSurfaceCard, type OutputRecord } from '../record';
 import { stripTransient } from '../serialize';
 import { state } from '../state';
 import { findEntry, loadHub, readProject } from './hub';
-import { storageHooks } from './hooks';
+import { storageHooks, type StatusLine } from './hooks';
 
 export type FileKind = 'project' | 'output' | 'card';
 
@@ -48,38 +49,52 @@ export function fileText(kind: FileKind, record: unknown): string {
   return JSON.stringify(wrapper, stripTransient, 2);
 }
 
-/** Builds the wrapper and hands it to the user under the suggested name; returns at once. */
-export function saveJsonFile(kind: FileKind, record: unknown, fileName: string): void {
+/**
+ * Builds the wrapper (from the record as it is now) and hands it to the
+ * user under the suggested name; resolves with what became of it.
+ */
+export function saveJsonFile(kind: FileKind, record: unknown, fileName: string): Promise<SaveOutcome> {
   const blob = new Blob([fileText(kind, record)], { type: 'application/json' });
-  storageHooks.saveBlob(blob, fileName);
+  return storageHooks.saveBlob(blob, fileName);
+}
+
+/**
+ * Saves a file and, once the user has answered, says in `line` what became
+ * of it: `what` and, when the host wrote it, its name ("Project saved as
+ * barsmith-project.json."); or why nothing was saved.
+ */
+async function saveAndSay(line: StatusLine, kind: FileKind, record: unknown, fileName: string, what: string): Promise<void> {
+  const outcome = await saveJsonFile(kind, record, fileName);
+  storageHooks.setStatus(line, outcomeText(outcome, fileName, savedAs(what)));
 }
 
 /** The side panel's "Save project": the live state. */
-export function saveProjectFile(): void {
-  saveJsonFile('project', state, 'barsmith-project.json');
-  storageHooks.setStatus('panel', 'Project saved.');
+export function saveProjectFile(): Promise<void> {
+  return saveAndSay('panel', 'project', state, 'barsmith-project.json', 'Project saved');
 }
 
 /** The side panel's "Save card" (card mode): the active card, named after the edited surface. */
-export function saveCardFile(): void {
+export function saveCardFile(): Promise<void> {
   const screen = storageHooks.editingScreen();
   const card = screen ? deriveSurfaceCard(state, screen) : state;
   const suffix = screen ? storageHooks.safeFileName(screen.label) : 'design';
-  saveJsonFile('card', cardFileData(card), `barsmith-card_${suffix}.json`);
-  storageHooks.setStatus('panel', 'Card design saved.');
+  return saveAndSay('panel', 'card', cardFileData(card), `barsmith-card_${suffix}.json`, 'Card design saved');
 }
 
 /** "Save" in a row of the outputs list. */
-export function saveOutputFile(output: OutputRecord): void {
-  saveJsonFile('output', output, `barsmith-output_${storageHooks.safeFileName(output.name)}.json`);
-  storageHooks.setStatus('panel', `Output "${output.name}" saved.`);
+export function saveOutputFile(output: OutputRecord): Promise<void> {
+  return saveAndSay('panel', 'output', output, `barsmith-output_${storageHooks.safeFileName(output.name)}.json`, `Output "${output.name}" saved`);
 }
 
 /**
  * "Save" in a splash row: the record as stored (an empty record when it is
- * missing, which imports as the defaults), named after the project. No message.
+ * missing, which imports as the defaults), named after the project. A
+ * download says nothing; the host's answer shows on the splash, so that a
+ * cancelled or failed save is never mistaken for a saved one.
  */
-export function saveStoredProjectFile(id: string): void {
+export async function saveStoredProjectFile(id: string): Promise<void> {
   const name = findEntry(loadHub(), id)?.name ?? '';
-  saveJsonFile('project', readProject(id) ?? {}, `barsmith-${storageHooks.safeFileName(name)}.json`);
+  const fileName = `barsmith-${storageHooks.safeFileName(name)}.json`;
+  const outcome = await saveJsonFile('project', readProject(id) ?? {}, fileName);
+  if (outcome.kind !== 'downloaded') storageHooks.setStatus('splash', outcomeText(outcome, fileName, savedAs('Project saved')));
 }

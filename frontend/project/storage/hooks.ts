@@ -2,6 +2,7 @@
 // the store and the live record; everything the user sees (views, status
 // lines, questions, the NDI senders, the file hand-off) goes through these
 // hooks, which the editor installs once at start-up.
+import type { SaveOutcome } from '../handOff';
 import type { ScreenRecord } from '../record';
 
 /** Which status line a message goes to: the side panel's file status or the splash's. */
@@ -33,8 +34,8 @@ export interface StorageHooks {
   editingScreen(): ScreenRecord | null;
   /** Copies every setting into its control (`refreshControls`). */
   refreshControls(): void;
-  /** Hands a finished file to the user (`saveBlob`); returns at once. */
-  saveBlob(blob: Blob, fileName: string): void;
+  /** Hands a finished file to the user (`saveBlob`); resolves with what became of it. */
+  saveBlob(blob: Blob, fileName: string): Promise<SaveOutcome>;
   /** The file-name sanitiser (`safeFileName`). */
   safeFileName(text: string): string;
 }
@@ -59,7 +60,7 @@ const defaults: StorageHooks = {
   editingScreen: () => null,
   refreshControls() {},
   // Files must not vanish silently when the hand-off was never wired.
-  saveBlob: () => notInstalled('saveBlob'),
+  saveBlob: async () => notInstalled('saveBlob'),
   safeFileName: () => notInstalled('safeFileName'),
 };
 

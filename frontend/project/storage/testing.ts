@@ -1,5 +1,6 @@
 // Test fixtures: an in-memory store that can refuse writes, and recording hooks.
 import { vi, type Mock } from 'vitest';
+import { downloadedOutcome, type SaveOutcome } from '../handOff';
 import { setStorageHooks, type EditorMode, type StatusLine } from './hooks';
 import type { ScreenRecord } from '../record';
 import { setStore, type KeyValueStore } from './store';
@@ -36,6 +37,8 @@ export interface Harness {
   mode: EditorMode;
   screen: ScreenRecord | null;
   answer: boolean;
+  /** What the next hand-off of a file comes to (a browser download unless a test says otherwise). */
+  outcome: SaveOutcome;
   hooks: {
     syncNdi: Mock<() => void>;
     showEditor: Mock<() => void>;
@@ -51,7 +54,7 @@ export function installHarness(): Harness {
   const store = new MemoryStore();
   const previousStore = setStore(store);
   const h = {
-    store, status: [], warnings: [], files: [], mode: 'card', screen: null, answer: true,
+    store, status: [], warnings: [], files: [], mode: 'card', screen: null, answer: true, outcome: downloadedOutcome,
   } as unknown as Harness;
   h.hooks = {
     syncNdi: vi.fn<() => void>(),
@@ -66,7 +69,10 @@ export function installHarness(): Harness {
     storeWarning: (text) => { h.warnings.push(text); },
     currentMode: () => h.mode,
     editingScreen: () => h.screen,
-    saveBlob: (blob, name) => { h.files.push({ name, text: blob.text(), type: blob.type }); },
+    saveBlob: async (blob, name) => {
+      h.files.push({ name, text: blob.text(), type: blob.type });
+      return h.outcome;
+    },
     safeFileName: (text) => (text ? text.replace(/[^A-Za-z0-9_-]+/g, '_') : 'card'),
   });
   h.restore = () => {

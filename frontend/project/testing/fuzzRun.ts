@@ -5,6 +5,7 @@
 import { renderCard, setTileFactory, type TileCanvas } from '../../render/index';
 import { RecordingContext, RecordingTile } from '../../render/testing/recordingContext';
 import { canvasTooLarge } from '../canvasLimits';
+import { downloadedOutcome } from '../handOff';
 import { setImageDecoder } from '../images';
 import { normalizeState, ProjectFormatError } from '../normalize';
 import { drawOutputMap } from '../outputMap';
@@ -132,7 +133,7 @@ export async function runRecord(seed: number, index: number): Promise<RunResult>
     confirm: async () => true,
     currentMode: () => mode,
     editingScreen: () => editing,
-    saveBlob: () => {},
+    saveBlob: async () => downloadedOutcome,
     safeFileName: (text) => text,
   });
   try {
