@@ -146,6 +146,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
     XDG_CACHE_HOME: join(dir, 'cache'),
     BARSMITH_TEST_SAVE_ANSWER: join(dir, 'save-answer'),
     BARSMITH_TEST_SAVE_LOG: join(dir, 'save-log'),
+    BARSMITH_TEST_SAVE_FOLDERS: join(dir, 'save-folders'),
     ...options.env,
   };
   for (const name of ['NDILIB_REDIST_FOLDER', 'NDI_RUNTIME_DIR_V6', 'NDI_RUNTIME_DIR_V5']) {

@@ -4,6 +4,11 @@ import {
 } from './editor';
 import { registerExports } from './export';
 import { registerNdi } from './ndi';
+import { startStoreJournal } from './project';
+
+// Before anything reads the store: put back the edits it lost if the program
+// was killed before they were committed.
+await startStoreJournal();
 
 registerLists();
 registerPreview();

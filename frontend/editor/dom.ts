@@ -15,6 +15,9 @@ const element = (id: string) => find(id, HTMLElement);
 function resolve() {
   return {
     body: document.body,
+    recoveryNotice: element('recoveryNotice'),
+    recoveryText: element('recoveryText'),
+    recoveryDismiss: button('recoveryDismiss'),
     splash: element('splash'),
     splashList: element('splashList'),
     splashStatus: element('splashStatus'),

@@ -1,5 +1,5 @@
 // The editor's start-up, in its fixed order.
-import { hasHost } from '../host';
+import { hasHost, takeRecoveryReason } from '../host';
 import {
   addOutput, addScreen, createNewProject, importFromPicker, isProjectOpen, migrateLegacyState,
   save, saveCardFile, saveProjectFile, state,
@@ -11,6 +11,7 @@ import { activeOutput } from './editorState';
 import { installModelHooks } from './modelHooks';
 import { bindOutputPanel } from './outputPanel';
 import { restorePanels } from './panelMemory';
+import { restoreAfterLoss } from './recovery';
 import { seams } from './seams';
 import { installStorageHooks } from './storageLink';
 import { bindEject, bindTabs, updateView } from './view';
@@ -67,6 +68,9 @@ export function startEditor(): void {
   bindSplashButtons();
   migrateLegacyState();
   seams.renderSplashList();
+  // After a lost display process: the project that was open, before the NDI
+  // client starts, so that its ticked sources start with it.
+  restoreAfterLoss(takeRecoveryReason());
   // 6.
   seams.initNdiClient({ state, isActive: isProjectOpen, save });
   // 7.

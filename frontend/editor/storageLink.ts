@@ -5,6 +5,7 @@ import { setStorageHooks, type StatusLine } from '../project';
 import { ui } from './dom';
 import { currentMode, editingScreen } from './editorState';
 import { seams } from './seams';
+import { rememberWhereWeAre } from './sessionMemory';
 import { refreshControls } from './view';
 
 function showEditor(): void {
@@ -16,6 +17,7 @@ function showSplashView(): void {
   ui().workspace.hidden = true;
   ui().splash.hidden = false;
   seams.renderSplashList();
+  rememberWhereWeAre();
 }
 
 function setStatus(line: StatusLine, text: string): void {

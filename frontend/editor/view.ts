@@ -7,6 +7,7 @@ import { ui } from './dom';
 import { activeOutput, currentMode, editingScreen, editor } from './editorState';
 import { syncOutputPreset } from './outputPanel';
 import { seams } from './seams';
+import { rememberWhereWeAre } from './sessionMemory';
 
 /** Copies every setting into its control and rebuilds the overlay list. */
 export function refreshControls(): void {
@@ -37,6 +38,7 @@ export function updateView(): void {
   refreshControls();
   if (mode === 'map') seams.renderScreenList();
   else if (mode === 'project') seams.renderOutputList();
+  rememberWhereWeAre();
 }
 
 /** Opens an output's map (outputs list "▶ Open", a double press on the canvas). */

@@ -26,21 +26,22 @@ describe('saveBlob inside the host', () => {
     expect(invoke).toHaveBeenCalledTimes(1); // the second dialog waits for the first answer
     const [[command, body, options]] = invoke.mock.calls as unknown as Array<[string, ArrayBuffer, unknown]>;
     expect(command).toBe('export_blob');
-    expect(options).toEqual({ headers: { name: 'first.mp4' } });
+    expect(options).toEqual({ headers: { name: 'first.mp4', reply: 'name' } });
     expect(body.byteLength).toBe(4 << 20);
 
-    replies[0]!(true);
-    expect(await first).toEqual({ kind: 'saved' });
+    replies[0]!('first.mp4');
+    expect(await first).toEqual({ kind: 'saved', name: 'first.mp4' });
     await vi.waitFor(() => expect(invoke).toHaveBeenCalledTimes(2));
     const [, secondBody, secondOptions] = invoke.mock.calls[1] as unknown as [string, ArrayBuffer, unknown];
-    expect(secondOptions).toEqual({ headers: { name: 'second.png' } });
+    expect(secondOptions).toEqual({ headers: { name: 'second.png', reply: 'name' } });
     expect([...new Uint8Array(secondBody)]).toEqual([7, 8]);
     replies[1]!(false);
     expect(await second).toEqual({ kind: 'cancelled' });
   });
 
   it.each<[string, () => Promise<unknown>, unknown]>([
-    ['true: written', async () => true, { kind: 'saved' }],
+    ['a name: written under it', async () => 'renamed.json', { kind: 'saved', name: 'renamed.json' }],
+    ['true: written under the suggested name', async () => true, { kind: 'saved', name: 'a.json' }],
     ['false: the dialog was cancelled', async () => false, { kind: 'cancelled' }],
     ['an error text: not written, with the host\'s reason', () => Promise.reject('Permission denied'), { kind: 'failed', error: 'Permission denied' }],
     ['a failed call', () => Promise.reject(new Error('Load failed')), { kind: 'failed', error: 'Load failed' }],
@@ -52,10 +53,10 @@ describe('saveBlob inside the host', () => {
   it('keeps asking for later files after a failure', async () => {
     const invoke = vi.fn<HostBridge['invoke']>()
       .mockImplementationOnce(() => Promise.reject('No space left on device'))
-      .mockImplementationOnce(async () => true);
+      .mockImplementationOnce(async () => 'b.json');
     vi.stubGlobal('window', { __barsmithHost: { invoke } });
     const outcomes = await Promise.all([saveBlob(new Blob(['a']), 'a.json'), saveBlob(new Blob(['b']), 'b.json')]);
-    expect(outcomes).toEqual([{ kind: 'failed', error: 'No space left on device' }, { kind: 'saved' }]);
+    expect(outcomes).toEqual([{ kind: 'failed', error: 'No space left on device' }, { kind: 'saved', name: 'b.json' }]);
   });
 });
 

@@ -1,7 +1,7 @@
 // The hand-off of finished files: the host's save dialog inside the desktop
 // program, a download in a plain browser.
 import { exportBlob, hasHost } from '../host';
-import { cancelledOutcome, downloadedOutcome, savedOutcome, type SaveOutcome } from '../project';
+import { cancelledOutcome, downloadedOutcome, type SaveOutcome } from '../project';
 
 /** How long a download's object URL stays valid. */
 export const revokeDelayMs = 10_000;
@@ -13,10 +13,11 @@ function errorText(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-/** The one place that calls the host's save command: true written, false cancelled, a rejection its error text. */
+/** The one place that calls the host's save command: the written file's name, false when cancelled, a rejection its error text. */
 async function askHost(blob: Blob, name: string): Promise<SaveOutcome> {
   try {
-    return (await exportBlob(blob, name)) ? savedOutcome : cancelledOutcome;
+    const written = await exportBlob(blob, name);
+    return written === false ? cancelledOutcome : { kind: 'saved', name: written };
   } catch (error) {
     return { kind: 'failed', error: errorText(error) };
   }

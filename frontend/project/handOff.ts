@@ -4,7 +4,7 @@
 // says nothing more, so its texts stay as they always were.
 
 export type SaveOutcome =
-  | { kind: 'saved' } // the host wrote the file
+  | { kind: 'saved'; name?: string } // the host wrote the file, under `name` when the user changed it
   | { kind: 'downloaded' } // a plain browser took it as a download
   | { kind: 'cancelled' } // the save dialog was cancelled
   | { kind: 'failed'; error: string }; // the host's error text
@@ -26,12 +26,12 @@ export function isDelivered(outcome: SaveOutcome): boolean {
 
 /**
  * The status after one file: `saved(name)` words a delivered file, with the
- * file's name when the host wrote it (the dialog showed that name) and
+ * name the host wrote it under (`fileName` unless the user changed it) and
  * without one for a download; otherwise why nothing was saved.
  */
 export function outcomeText(outcome: SaveOutcome, fileName: string, saved: (name?: string) => string): string {
   switch (outcome.kind) {
-    case 'saved': return saved(fileName);
+    case 'saved': return saved(outcome.name ?? fileName);
     case 'downloaded': return saved();
     case 'cancelled': return cancelledText;
     case 'failed': return failedText(outcome.error);

@@ -1,12 +1,14 @@
 #include "commands.hpp"
 
+#include "common/text.hpp"
 #include "file_io.hpp"
 #include "save_folders.hpp"
 #include "shell/save_dialog.hpp"
 
 namespace barsmith {
 
-Reply export_blob(std::optional<std::string_view> name_header, std::optional<std::span<const std::byte>> body, shell::SaveDialog& dialog, SaveFolders* folders)
+Reply export_blob(std::optional<std::string_view> name_header, std::optional<std::span<const std::byte>> body, shell::SaveDialog& dialog,
+    SaveFolders* folders, WrittenReply written)
 {
     std::string_view suggested = name_header.value_or("export.bin");
     if (!body)
@@ -23,6 +25,9 @@ Reply export_blob(std::optional<std::string_view> name_header, std::optional<std
         return std::unexpected(written.error());
     if (folders)
         folders->saved(**choice);
+    // The user may have named the file otherwise than suggested.
+    if (auto name = (*choice)->filename().string(); written == WrittenReply::FileName && text::is_valid_unicode(name))
+        return json::Value(name);
     return json::Value(true);
 }
 

@@ -136,6 +136,7 @@ describe('what the status says once the host has answered', () => {
     ['a written card PNG names its file', 'exportPng', () => ({ outcomes: [savedOutcome] }), 'PNG saved as barsmith_1921x1081.png.'],
     ['a written MP4 names its file before the tail', 'exportMp4', () => ({ outcomes: [savedOutcome] }),
       'MP4 saved (3.2 MB) as barsmith_1921x1081_25fps_10s.mp4 — no audio (AAC encode unsupported here).'],
+    ['an MP4 the user renamed in the dialog', 'exportMapMp4', (f) => ({ activeOutput: f.first, outcomes: [{ kind: 'saved', name: 'opening.mp4' }] }), 'Map MP4 saved (3.2 MB) as opening.mp4.'],
     ['a written MP4 with its beep', 'exportMp4', () => ({ outcomes: [savedOutcome], aac: true }), 'MP4 saved (3.2 MB) as barsmith_1921x1081_25fps_10s.mp4 with beep track.'],
     ['a written map PNG', 'exportMapPng', (f) => ({ activeOutput: f.first, outcomes: [savedOutcome] }), 'Map PNG saved as outputmap_OUTPUT_1_1920x1080.png.'],
     ['a written map MP4', 'exportMapMp4', (f) => ({ activeOutput: f.first, outcomes: [savedOutcome] }), 'Map MP4 saved (3.2 MB) as outputmap_OUTPUT_1_1920x1080_25fps_10s.mp4.'],

@@ -112,6 +112,7 @@ describe('what the status says once the save dialog has answered', () => {
     ['a written project names its file', saveProjectFile, savedOutcome, ['panel', 'Project saved as barsmith-project.json.']],
     ['a written card design', saveCardFile, savedOutcome, ['panel', 'Card design saved as barsmith-card_design.json.']],
     ['a written output', outputSave, savedOutcome, ['panel', 'Output "OUTPUT 1" saved as barsmith-output_OUTPUT_1.json.']],
+    ['a file the user renamed in the dialog', saveProjectFile, { kind: 'saved', name: 'show night 2.json' }, ['panel', 'Project saved as show night 2.json.']],
     ['a cancelled dialog', saveProjectFile, cancelledOutcome, ['panel', 'Not saved: the save dialog was cancelled.']],
     ['a folder that cannot be written', saveCardFile, { kind: 'failed', error: 'Permission denied' }, ['panel', 'Could not save: Permission denied']],
   ])('%s', async (_label, save, outcome, expected) => {
