@@ -197,6 +197,12 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
         const environment = program === undefined ? '' : readFileSync(`/proc/${program}/environ`, 'utf8');
         const address = /(?:^|\0)WEBKIT_INSPECTOR_SERVER=([^\0]+)/.exec(environment)?.[1];
         if (!address) throw new Error('the program has no inspector server to attach to');
+        // The driver holds one session and drops the lost page's only when
+        // that session is next used (quitting it would end the program).
+        for (let tries = 0; tries < 5; tries++) {
+          const gone = await app.driver.getTitle().then(() => false, (error: Error) => error.name === 'NoSuchSessionError');
+          if (gone) break;
+        }
         app.driver = await session({ targetAddress: address });
       },
       quit: async () => {

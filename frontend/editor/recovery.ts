@@ -3,6 +3,7 @@
 // open output and surface come from the session memory), and a notice saying
 // what happened until the user dismisses it. Opening the project restarts
 // its ticked NDI sources; the host stopped the old page's first.
+import { takeRecoveryReason } from '../host';
 import { loadHub, openProject, state, type OutputRecord } from '../project';
 import { ui } from './dom';
 import { editor } from './editorState';
@@ -34,15 +35,28 @@ function showNotice(text: string): void {
   recoveryDismiss.addEventListener('click', () => { recoveryNotice.hidden = true; }, { once: true });
 }
 
+export interface Recovery {
+  /** Why the host loaded the page again. */
+  reason: string;
+  /** Where the editor was when the display process was lost. */
+  where: WhereWeAre | null;
+}
+
 /**
- * `reason` is why the host reloaded the page (null on an ordinary start,
- * which restores nothing). Call at start-up once the splash is built and
- * before the NDI client starts.
+ * What to restore, or null on an ordinary start. Call first thing at
+ * start-up: the editor notes where it is at every view change, and its
+ * first one would overwrite where it was.
  */
-export function restoreAfterLoss(reason: string | null): void {
-  if (reason === null) return;
-  showNotice(recoveryNoticeText(reason));
-  const where = recallWhereWeWere();
+export function takeRecovery(): Recovery | null {
+  const reason = takeRecoveryReason();
+  return reason === null ? null : { reason, where: recallWhereWeWere() };
+}
+
+/** Call once the splash is built and before the NDI client starts. */
+export function restoreAfterLoss(recovery: Recovery | null): void {
+  if (recovery === null) return;
+  showNotice(recoveryNoticeText(recovery.reason));
+  const { where } = recovery;
   if (!where?.projectId || !loadHub().projects.some((entry) => entry.id === where.projectId)) return;
   if (!openProject(where.projectId)) return;
   Object.assign(editor, restoredIds(where, state.project.outputs));

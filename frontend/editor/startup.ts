@@ -1,5 +1,5 @@
 // The editor's start-up, in its fixed order.
-import { hasHost, takeRecoveryReason } from '../host';
+import { hasHost } from '../host';
 import {
   addOutput, addScreen, createNewProject, importFromPicker, isProjectOpen, migrateLegacyState,
   save, saveCardFile, saveProjectFile, state,
@@ -11,7 +11,7 @@ import { activeOutput } from './editorState';
 import { installModelHooks } from './modelHooks';
 import { bindOutputPanel } from './outputPanel';
 import { restorePanels } from './panelMemory';
-import { restoreAfterLoss } from './recovery';
+import { restoreAfterLoss, takeRecovery } from './recovery';
 import { seams } from './seams';
 import { installStorageHooks } from './storageLink';
 import { bindEject, bindTabs, updateView } from './view';
@@ -46,6 +46,7 @@ function bindSplashButtons(): void {
 
 /** Starts the editor; later modules register their seams before this runs. */
 export function startEditor(): void {
+  const recovery = takeRecovery();
   // 1. Inside the desktop host the document is marked, for what shows only there.
   if (hasHost()) document.body.setAttribute('data-desktop', '');
   // 2. No project is open: the splash shows, the side panel and stage do not.
@@ -70,7 +71,7 @@ export function startEditor(): void {
   seams.renderSplashList();
   // After a lost display process: the project that was open, before the NDI
   // client starts, so that its ticked sources start with it.
-  restoreAfterLoss(takeRecoveryReason());
+  restoreAfterLoss(recovery);
   // 6.
   seams.initNdiClient({ state, isActive: isProjectOpen, save });
   // 7.
