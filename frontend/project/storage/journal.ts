@@ -152,6 +152,9 @@ export async function openJournalDb(factory: IDBFactory | undefined = globalThis
       const transaction = db.transaction(storeName, 'readwrite');
       const writes = transaction.objectStore(storeName);
       for (const entry of entries) writes.put(entry);
+      // Committed now, not once the page's busy event loop has delivered the
+      // requests' results.
+      transaction.commit?.();
       await done(transaction);
     },
     getAll() {
