@@ -11,7 +11,7 @@ import { exportPNG as platformPNG } from './exportPNG';
 import { assertAllDrawable, assertDrawable } from './limits';
 import {
   cardClipTail, cardMp4Name, cardPngName, cardsZipped, encodingOf, filesSaved, mapClipTail, mapMp4Name, mapMp4Saved,
-  mapPngName, mp4Saved, projectMp4Name, projectMp4Saved, projectPngName, statusTexts, zipName,
+  mapPngName, mp4Saved, projectMp4Name, projectMp4Saved, projectPngName, statusTexts, stillsSaved, zipName,
 } from './names';
 import { ZipPaths } from './zipPaths';
 
@@ -149,7 +149,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
       const t = deps.playhead();
       const blob = await still(signal, 'Card', width, height, (c) => renderCard(c, card, t, noOptions));
       const fileName = cardPngName(safe, editedLabel(), width, height);
-      sink.status(outcomeText(await handOver(signal, blob, fileName), fileName, savedAs('PNG saved')));
+      sink.status(outcomeText(await handOver(signal, blob, fileName), fileName, savedAs(stillsSaved.png)));
     },
 
     async exportMp4({ signal } = uncancelled) {
@@ -161,7 +161,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
 
     async exportMapPng({ signal } = uncancelled) {
       const [blob, fileName] = await mapPng(signal, openOutput());
-      sink.status(outcomeText(await handOver(signal, blob, fileName), fileName, savedAs('Map PNG saved')));
+      sink.status(outcomeText(await handOver(signal, blob, fileName), fileName, savedAs(stillsSaved.mapPng)));
     },
 
     async exportMapMp4({ signal } = uncancelled) {
@@ -203,7 +203,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
       const t = deps.playhead();
       const blob = await still(signal, 'Project', width, height, (c) => drawProjectCanvas(c, state, t, noOptions));
       const fileName = projectPngName(width, height);
-      sink.status(outcomeText(await handOver(signal, blob, fileName), fileName, savedAs('Project PNG saved')));
+      sink.status(outcomeText(await handOver(signal, blob, fileName), fileName, savedAs(stillsSaved.projectPng)));
     },
 
     async exportProjectMp4({ signal } = uncancelled) {

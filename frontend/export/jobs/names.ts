@@ -81,10 +81,14 @@ export function mapClipTail(result: ClipAudio): string {
   return result.audio ? beepTail(result) : '.';
 }
 
+/** What a still's status says it was, before " as <name>." or the full stop. */
+export const stillsSaved = {
+  png: 'PNG saved',
+  mapPng: 'Map PNG saved',
+  projectPng: 'Project PNG saved',
+} as const;
+
 export const statusTexts = {
-  png: 'PNG saved.',
-  mapPng: 'Map PNG saved.',
-  projectPng: 'Project PNG saved.',
   encoding: 'Encoding…',
   encodingMap: 'Encoding map…',
   encodingProject: 'Encoding project…',
