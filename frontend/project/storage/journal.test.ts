@@ -116,6 +116,15 @@ describe('the journal of store writes', () => {
     expect(db.puts).toBe(0);
   });
 
+  it('brings nothing back into a store that was cleared, and forgets it', async () => {
+    const store = new CommittingStore();
+    const db = new MemoryDb();
+    db.entries.set('barsmith-proj-old', { key: 'barsmith-proj-old', value: '{"title":"DELETED WITH THE STORE"}', seq: 9 });
+    expect(await new Journal(db).replay(store)).toBe(0);
+    expect(store.getItem('barsmith-proj-old')).toBeNull();
+    expect(db.entries.size).toBe(0);
+  });
+
   it('leaves the store alone where no journal can be opened', async () => {
     const store = new CommittingStore();
     store.setItem('a', 'kept');

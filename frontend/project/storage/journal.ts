@@ -60,7 +60,9 @@ export class Journal {
   async replay(store: JournalStore): Promise<number> {
     const held = storedSeq(store);
     const entries = await this.db.getAll();
-    const lost = entries.filter((entry) => entry.seq > held).sort((a, b) => a.seq - b.seq);
+    // A store without a sequence number was never journalled or has been
+    // cleared since: what the journal holds is not to be brought back.
+    const lost = held === 0 ? [] : entries.filter((entry) => entry.seq > held).sort((a, b) => a.seq - b.seq);
     for (const entry of lost) {
       try {
         if (entry.value === null) store.removeItem(entry.key);
@@ -69,7 +71,7 @@ export class Journal {
         // A full store refuses as it would have refused the write itself.
       }
     }
-    this.seq = Math.max(held, ...entries.map((entry) => entry.seq));
+    this.seq = Math.max(held, ...lost.map((entry) => entry.seq));
     if (lost.length > 0) {
       try {
         store.setItem(journalSeqKey, String(this.seq));
@@ -78,7 +80,7 @@ export class Journal {
       }
     }
     // Only what local storage held at start-up is surely on disk.
-    await this.db.dropUpTo(held);
+    await this.db.dropUpTo(held === 0 ? Infinity : held);
     return lost.length;
   }
 
