@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { mkdirSync } from 'node:fs';
 import { inject } from 'vitest';
 import type { Page } from 'playwright-core';
-import { errorsOf, launchChromium, openApp, type BrowserSession } from './browser';
+import { appStarted, errorsOf, launchChromium, openApp, type BrowserSession } from './browser';
 
 // The page as the desktop host loads it again after losing its display
 // process (its address says why): the project that was open comes back as
@@ -15,7 +15,7 @@ let page: Page;
 const live = <T>(body: string) => page.evaluate(`(() => { const b = window.__barsmith; ${body} })()`) as Promise<T>;
 const load = async (search: string) => {
   await page.goto(`${inject('distUrl')}/index.html${search}`, { waitUntil: 'load' });
-  await page.waitForFunction(() => window.__barsmith !== undefined);
+  await appStarted(page);
 };
 
 beforeAll(async () => {

@@ -125,12 +125,24 @@ describe('the journal of store writes', () => {
     expect(db.entries.size).toBe(0);
   });
 
-  it('leaves the store alone where no journal can be opened', async () => {
+  it.each<[string, () => JournalDb | null]>([
+    ['cannot be opened', () => null],
+    ['cannot be read', () => Object.assign(new MemoryDb(), { getAll: () => Promise.reject(new Error('unreadable')) })],
+  ])('writes of a run whose journal %s are never overwritten by what it held', async (_label, broken) => {
     const store = new CommittingStore();
-    store.setItem('a', 'kept');
-    expect(await startJournal(store, null)).toBe(0);
+    const db = new MemoryDb();
     setStore(store);
-    writeText('b', '1');
+    await startJournal(store, db);
+    writeText('k', 'LOST AT THE KILL');
+    await turn();
+    store.kill();
+
+    expect(await startJournal(store, broken())).toBe(0);
+    writeText('k', 'WRITTEN WITHOUT A JOURNAL');
+    store.commit();
     expect(store.getItem(journalSeqKey)).toBeNull();
+
+    expect(await startJournal(store, db)).toBe(0);
+    expect(store.getItem('k')).toBe('WRITTEN WITHOUT A JOURNAL');
   });
 });

@@ -198,16 +198,23 @@ export function setJournal(next: Journal | null): Journal | null {
  */
 export async function startJournal(store: JournalStore, db?: JournalDb | null): Promise<number> {
   const opened = db === undefined ? await openJournalDb() : db;
-  if (!opened) return 0;
-  const journal = new Journal(opened);
-  let restored = 0;
+  const journal = opened ? new Journal(opened) : null;
   try {
-    restored = await journal.replay(store);
+    const restored = journal ? await journal.replay(store) : 0;
+    setJournal(journal);
+    return restored;
   } catch {
-    // A journal that cannot be read leaves local storage as it is.
+    // Unread, the journal goes unused this run.
   }
-  setJournal(journal);
-  return restored;
+  setJournal(null);
+  // Writes of a run without the journal would be older than what it holds:
+  // without its sequence number the store gets nothing back from it later.
+  try {
+    store.removeItem(journalSeqKey);
+  } catch {
+    // A store that refuses this refuses the writes too.
+  }
+  return 0;
 }
 
 /** Resolves once every store write made so far is in the journal (at once without one). */
