@@ -152,6 +152,8 @@ describe('files through the native dialogs', () => {
     const file = JSON.parse(readFileSync(join(folder, 'barsmith-project.json'), 'utf8'));
     expect(Object.keys(file)).toEqual(['app', 'kind', 'version', 'data']);
     expect(file).toMatchObject({ app: 'barsmith', kind: 'project', version: 1, data: { mode: 'card', project: { outputs: [{ id: 1, name: 'OUTPUT 1' }] } } });
+    // The status follows the host's answer, which comes after the file is written.
+    await app.driver.wait(async () => (await script(app, 'return document.getElementById("fileStatus").textContent;')) !== '', 10_000);
     expect(await script(app, 'return document.getElementById("fileStatus").textContent;')).toBe('Project saved as barsmith-project.json.');
   });
 
