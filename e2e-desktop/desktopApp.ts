@@ -2,7 +2,7 @@
 // selenium-webdriver session on its window.
 
 import { spawn, execFileSync, type ChildProcess } from 'node:child_process';
-import { mkdtempSync, rmSync, existsSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, existsSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -19,7 +19,51 @@ export interface DesktopApp {
   dir: string;
   /** Evaluates an async function body in the page; `done(value)` is the last argument. */
   run<T>(body: string, ...args: unknown[]): Promise<T>;
+  /** The program's process (the driver's child) and its helper processes by kind. */
+  processes(): AppProcesses;
+  /**
+   * A new session on the same running program, as `driver`: the driver ends
+   * its session when the page's web process is lost, while the program
+   * goes on with its page loaded again.
+   */
+  reattach(): Promise<void>;
   quit(): Promise<void>;
+}
+
+export interface AppProcesses {
+  program: number | undefined;
+  /** WebKitWebProcess children of the program. */
+  web: number[];
+  /** Every process below the program (web, network, ...). */
+  helpers: number[];
+}
+
+function childrenOf(pid: number): number[] {
+  try {
+    return execFileSync('pgrep', ['-P', String(pid)], { encoding: 'utf8' }).trim().split('\n').filter(Boolean).map(Number);
+  } catch {
+    return []; // none
+  }
+}
+
+function commandOf(pid: number): string {
+  try {
+    return readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+  } catch {
+    return '';
+  }
+}
+
+/** The program started by the driver `driverPid`, and what runs below it. */
+export function appProcesses(driverPid: number | undefined): AppProcesses {
+  const program = driverPid === undefined ? undefined : childrenOf(driverPid)[0];
+  const helpers: number[] = [];
+  for (let queue = program === undefined ? [] : childrenOf(program); queue.length > 0;) {
+    const pid = queue.shift()!;
+    helpers.push(pid);
+    queue.push(...childrenOf(pid));
+  }
+  return { program, web: helpers.filter((pid) => commandOf(pid).startsWith('WebKitWebProces')), helpers };
 }
 
 export function freePort(): Promise<number> {
@@ -102,6 +146,7 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
     XDG_CACHE_HOME: join(dir, 'cache'),
     BARSMITH_TEST_SAVE_ANSWER: join(dir, 'save-answer'),
     BARSMITH_TEST_SAVE_LOG: join(dir, 'save-log'),
+    BARSMITH_TEST_SAVE_FOLDERS: join(dir, 'save-folders'),
     ...options.env,
   };
   for (const name of ['NDILIB_REDIST_FOLDER', 'NDI_RUNTIME_DIR_V6', 'NDI_RUNTIME_DIR_V5']) {
@@ -115,14 +160,9 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
     driverProcess.once('exit', () => { clearTimeout(timer); resolveStop(); });
     driverProcess.kill();
   });
-  try {
-    await waitForDriver(port, driverProcess);
-    const capabilities = new Capabilities({
-      browserName: 'Barsmith',
-      // Page dialogs are answered in the native dialog, never by the driver.
-      unhandledPromptBehavior: 'ignore',
-      'webkitgtk:browserOptions': { binary, args: ['--automation'] },
-    });
+  // Page dialogs are answered in the native dialog, never by the driver.
+  const session = async (browserOptions: Record<string, unknown>): Promise<WebDriver> => {
+    const capabilities = new Capabilities({ browserName: 'Barsmith', unhandledPromptBehavior: 'ignore', 'webkitgtk:browserOptions': browserOptions });
     // A session that cannot start never answers: give up instead of hanging.
     const driver = await Promise.race([
       new Builder().usingServer(`http://127.0.0.1:${port}`).withCapabilities(capabilities).build(),
@@ -141,14 +181,33 @@ export async function launchApp(options: LaunchOptions = {}): Promise<DesktopApp
         await driver.executeScript(stopPaintNudge).catch(() => undefined);
       }
     };
+    return driver;
+  };
+  try {
+    await waitForDriver(port, driverProcess);
     const app: DesktopApp = {
-      driver,
+      driver: await session({ binary, args: ['--automation'] }),
       dir,
       run: <T>(body: string, ...args: unknown[]) =>
-        driver.executeAsyncScript<T>(`const done = arguments[arguments.length - 1]; (async () => { ${body} })().then(done, (e) => done({ rejected: String(e) }));`, ...args),
+        app.driver.executeAsyncScript<T>(`const done = arguments[arguments.length - 1]; (async () => { ${body} })().then(done, (e) => done({ rejected: String(e) }));`, ...args),
+      processes: () => appProcesses(driverProcess.pid),
+      async reattach() {
+        // The driver started the program with the address of its inspector server.
+        const { program } = appProcesses(driverProcess.pid);
+        const environment = program === undefined ? '' : readFileSync(`/proc/${program}/environ`, 'utf8');
+        const address = /(?:^|\0)WEBKIT_INSPECTOR_SERVER=([^\0]+)/.exec(environment)?.[1];
+        if (!address) throw new Error('the program has no inspector server to attach to');
+        // The driver holds one session and drops the lost page's only when
+        // that session is next used (quitting it would end the program).
+        for (let tries = 0; tries < 5; tries++) {
+          const gone = await app.driver.getTitle().then(() => false, (error: Error) => error.name === 'NoSuchSessionError');
+          if (gone) break;
+        }
+        app.driver = await session({ targetAddress: address });
+      },
       quit: async () => {
         try {
-          await driver.quit();
+          await app.driver.quit();
         } finally {
           await stopDriver();
           removeDir();

@@ -74,6 +74,60 @@ describe('projects across a restart', () => {
   });
 });
 
+describe('an edit made just before the whole program dies', () => {
+  // WebKit commits local storage 500 ms after a transaction's first write;
+  // the store's journal in IndexedDB commits at once and is put back at the
+  // next start. The kill comes as soon as the journal holds the edit, far
+  // inside those 500 ms.
+  it('is there when the program starts again', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'barsmith-editor-'));
+    try {
+      const first = await launchApp({ dir, binary: realBinary });
+      await ready(first);
+      await script(first, 'document.getElementById("newProject").click();');
+      const id = await script<string>(first, 'return window.__barsmith.currentProjectId;');
+      await new Promise((r) => setTimeout(r, 1000));
+      const { program, helpers } = first.processes();
+      await first.run(`
+        const [id] = arguments;
+        const title = document.getElementById('title');
+        title.value = 'EDITED JUST BEFORE';
+        title.dispatchEvent(new Event('input', { bubbles: true }));
+        const db = await new Promise((resolve, reject) => {
+          const open = indexedDB.open('barsmith-journal');
+          open.onsuccess = () => resolve(open.result);
+          open.onerror = () => reject(open.error);
+        });
+        const held = () => new Promise((resolve) => {
+          const get = db.transaction('writes').objectStore('writes').get('barsmith-proj-' + id);
+          get.onsuccess = () => resolve(String(get.result?.value).includes('EDITED JUST BEFORE'));
+          get.onerror = () => resolve(false);
+        });
+        while (!(await held())) await new Promise((r) => setTimeout(r, 2));
+      `, id);
+      // Everything at once, as a power cut would: no process gets to commit later.
+      for (const pid of [program!, ...helpers]) process.kill(pid, 'SIGSTOP');
+      for (const pid of [program!, ...helpers]) process.kill(pid, 'SIGKILL');
+      await first.quit().catch(() => undefined);
+
+      const second = await launchApp({ dir, binary: realBinary });
+      try {
+        await ready(second);
+        await script(second, 'window.__barsmith.openProject(arguments[0]);', id);
+        expect(await script(second, 'return window.__barsmith.state.title;')).toBe('EDITED JUST BEFORE');
+      } finally {
+        await second.quit();
+      }
+    } finally {
+      try {
+        rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+      } catch (error) {
+        console.warn(`could not remove ${dir}: ${String(error)}`);
+      }
+    }
+  });
+});
+
 describe('files through the native dialogs', () => {
   let app: DesktopApp;
   beforeAll(async () => {
@@ -98,7 +152,9 @@ describe('files through the native dialogs', () => {
     const file = JSON.parse(readFileSync(join(folder, 'barsmith-project.json'), 'utf8'));
     expect(Object.keys(file)).toEqual(['app', 'kind', 'version', 'data']);
     expect(file).toMatchObject({ app: 'barsmith', kind: 'project', version: 1, data: { mode: 'card', project: { outputs: [{ id: 1, name: 'OUTPUT 1' }] } } });
-    expect(await script(app, 'return document.getElementById("fileStatus").textContent;')).toBe('Project saved.');
+    // The status follows the host's answer, which comes after the file is written.
+    await app.driver.wait(async () => (await script(app, 'return document.getElementById("fileStatus").textContent;')) !== '', 10_000);
+    expect(await script(app, 'return document.getElementById("fileStatus").textContent;')).toBe('Project saved as barsmith-project.json.');
   });
 
   it.each([

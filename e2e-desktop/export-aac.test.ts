@@ -42,7 +42,7 @@ it('a 9 s MP4 without beep as the first media work of the session', { timeout: 1
   writeFileSync(join(app.dir, 'save-answer'), target);
   await app.driver.executeScript('document.getElementById("exportMp4").click();');
   await app.driver.wait(async () => /saved|failed|No /.test(await status()), 160_000, 'the clip was not saved', 250);
-  expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\)\.$/);
+  expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\) as first\.mp4\.$/);
   const frames = execFileSync('ffprobe', ['-v', 'error', '-select_streams', 'v', '-show_entries', 'stream=nb_frames', '-of', 'csv=p=0', target], { encoding: 'utf8' }).trim();
   expect(frames).toBe('225');
 });
@@ -62,7 +62,7 @@ it('a card PNG through its button and the save dialog', async () => {
   await app.driver.executeScript('document.getElementById("exportPng").click();');
   await app.driver.wait(async () => /saved|failed|No /.test(await status()), 30_000);
   await screenshot('export-png-done');
-  expect(await status()).toBe('PNG saved.');
+  expect(await status()).toBe('PNG saved as still.png.');
   const size = execFileSync('ffprobe', ['-v', 'error', '-show_entries', 'stream=codec_name,width,height', '-of', 'csv=p=0', target], { encoding: 'utf8' }).trim();
   expect(size).toBe('png,640,360');
 });
@@ -81,7 +81,7 @@ it('a 3 s 25 fps clip with the sync beep: 75 frames, AAC 48 kHz mono holding the
   await app.driver.wait(async () => /saved|failed|No /.test(await status()), 300_000, 'the clip was not saved', 250);
   await screenshot('export-mp4-done');
   // The encoder's delay was measured: no note that the beeps may lag.
-  expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\) with beep track\.$/);
+  expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\) as sync\.mp4 with beep track\.$/);
   expect(await app.driver.executeScript('return document.getElementById("exportMp4").disabled;')).toBe(false);
 
   const info = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-of', 'json', target], { encoding: 'utf8' })) as { streams: Record<string, string | number>[] };

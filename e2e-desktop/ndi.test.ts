@@ -10,6 +10,7 @@ import { By } from 'selenium-webdriver';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { fakeNdiFolder, launchApp, repoRoot, type DesktopApp } from './desktopApp';
 import { ndiHarnessScript } from './ndiPage/bundle';
+import { newSmallProject } from './projects';
 
 // Frame k of a sender is drawn at k / fps seconds after its clock started.
 // The frames that reached the runtime must be such drawings, in rising order:
@@ -25,25 +26,6 @@ function expectFrameSequence(arrived: string[], drawn: string[]): void {
 
 /** The status line while streaming `n` sources; frames skipped under load are allowed. */
 const streamingText = (n: number) => new RegExp(`^NDI runtime found \u2014 streaming ${n} sources?\\.( \\d+ frames? skipped \\(host busy\\)\\.)?$`);
-
-// A new project whose output 1 is 64 × 36 with one surface, in project mode.
-const newSmallProject = `
-  const set = (id, value, event) => {
-    const field = document.getElementById(id);
-    field.value = value;
-    field.dispatchEvent(new Event(event, { bubbles: true }));
-  };
-  document.getElementById('newProject').click();
-  const b = window.__barsmith;
-  b.activeOutputId = 1;
-  set('outWidth', '64', 'change');
-  set('outHeight', '36', 'change');
-  document.getElementById('addScreen').click();
-  document.getElementById('tabProject').click();
-  b.activeOutputId = null;
-  const output = b.state.project.outputs[0];
-  return [output.name, output.width, output.height, output.screens.map((s) => [s.id, s.label, s.w, s.h])];
-`;
 
 // FNV-1a 64 of the pixels of a fresh canvas holding the card of surface 2 of
 // output 1 at each of the first `frames` frame times at 25 fps, as the fake

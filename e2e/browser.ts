@@ -45,7 +45,15 @@ export async function openPage(session: BrowserSession, path: string, viewport =
   return page;
 }
 
-/** Opens the built app (dist/) in a fresh page with an empty store; records every request it makes. */
+/**
+ * The app has started: its store's journal is read (an asynchronous
+ * database, so after the document's load event) and the editor is bound.
+ */
+export function appStarted(page: Page): Promise<unknown> {
+  return page.waitForFunction(() => (window as { __barsmith?: unknown }).__barsmith !== undefined);
+}
+
+/** Opens the built app (dist/) in a fresh page with an empty store, once it has started; records every request it makes. */
 export async function openApp(session: BrowserSession, viewport = { width: 1440, height: 900 }): Promise<{ page: Page; requests: string[] }> {
   const context = await session.browser.newContext({ viewport, acceptDownloads: true });
   const page = await context.newPage();
@@ -55,5 +63,6 @@ export async function openApp(session: BrowserSession, viewport = { width: 1440,
   page.on('pageerror', (error) => errors.push(error));
   pageErrors.set(page, errors);
   await page.goto(inject('distUrl'), { waitUntil: 'load' });
+  await appStarted(page);
   return { page, requests };
 }

@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { mkdirSync } from 'node:fs';
 import { inject } from 'vitest';
 import type { Page } from 'playwright-core';
-import { errorsOf, launchChromium, openApp, type BrowserSession } from './browser';
+import { appStarted, errorsOf, launchChromium, openApp, type BrowserSession } from './browser';
 
 // The built editor (dist/) in Chromium: start-up, modes and panels, bound
 // controls writing where they should, the LED coupling, the panel memory,
@@ -273,6 +273,7 @@ describe('panel memory and look', () => {
     // The details element's toggle event fires after the click returns.
     await expect.poll(async () => JSON.parse((await page.evaluate(() => localStorage.getItem('barsmith-panels-v1'))) ?? 'null')).toEqual({ export: false, colours: true });
     await page.reload();
+    await appStarted(page);
     const open = await page.$$eval('details.panel', (ps) => Object.fromEntries((ps as HTMLDetailsElement[]).map((p) => [p.dataset.panel, p.open])));
     expect(open).toMatchObject({ export: false, colours: true, resolution: true, file: false });
   });

@@ -118,3 +118,58 @@ describe('the Export panel', () => {
     await shot('map');
   });
 });
+
+describe('Cancel beside the progress bar', () => {
+  /** Starts an export, waits until its bar moves, stops it by `how`; returns the downloads seen meanwhile. */
+  async function cancelled(id: string, how: 'button' | 'escape'): Promise<string[]> {
+    const names: string[] = [];
+    const onDownload = (download: { suggestedFilename(): string }) => names.push(download.suggestedFilename());
+    page.on('download', onDownload);
+    await page.click(`#${id}`);
+    await page.waitForFunction(() => (document.getElementById('exportProgress') as HTMLProgressElement).value > 0, null, { timeout: 60_000 });
+    expect(await page.isVisible('#exportCancel')).toBe(true);
+    if (how === 'button') {
+      await page.click('#exportCancel');
+    } else {
+      // The Cancel button took the focus when the export started.
+      expect(await page.evaluate(() => document.activeElement?.id)).toBe('exportCancel');
+      await page.keyboard.press('Escape');
+    }
+    await page.waitForFunction(() => document.getElementById('exportProgress')!.hidden, null, { timeout: 10_000 });
+    await page.waitForTimeout(300);
+    page.off('download', onDownload);
+    return names;
+  }
+
+  it.each([
+    ['an MP4 by its button', 'exportMp4', 'button'],
+    ['an MP4 by Esc', 'exportMp4', 'escape'],
+  ] as const)('stops %s: nothing downloaded, the panel ready, the next export works', async (_label, id, how) => {
+    await page.click('#tabCard');
+    await live('Object.assign(b.state, { width: 1920, height: 1080, duration: 6 }); b.updateView();');
+    expect(await cancelled(id, how)).toEqual([]);
+    expect(await status()).toBe('Export cancelled.');
+    expect(await visible(['exportCancel', 'exportProgress'])).toEqual([false, false]);
+    expect(await page.isEnabled(`#${id}`)).toBe(true);
+    // Focus went back to the button that started it.
+    expect(await page.evaluate(() => document.activeElement?.id)).toBe(id);
+    await live('Object.assign(b.state, { width: 320, height: 180, duration: 1 }); b.updateView();');
+    expect(await exportBy('exportPng')).toEqual(['barsmith_320x180.png']);
+    expect(await status()).toBe('PNG saved.');
+  });
+
+  it('stops the archive of cards between two cards', async () => {
+    await page.click('#tabProject');
+    await live(`
+      const output = b.state.project.outputs[0];
+      b.activeOutputId = output.id;
+      for (let i = 0; i < 6; i++) document.getElementById('addScreen').click();
+      for (const screen of output.screens) Object.assign(screen, { w: 3840, h: 2160 });
+      b.activeOutputId = null;
+    `);
+    expect(await cancelled('exportAllCardsZip', 'button')).toEqual([]);
+    expect(await status()).toBe('Export cancelled.');
+    expect(await exportBy('exportProjectPng')).toHaveLength(1);
+    await shot('cancelled');
+  });
+});

@@ -2,7 +2,11 @@
 import { activeOutput, editingScreen, editor, resolveActiveCard, startEditor } from './editor';
 import { registerExports } from './export';
 import { registerNdi } from './ndi';
-import { commit, isProjectOpen, state, subscribe } from './project';
+import { commit, isProjectOpen, startStoreJournal, state, subscribe } from './project';
+
+// Before anything reads the store: put back the edits it lost if the program
+// was killed before they were committed.
+await startStoreJournal();
 
 const exports = registerExports({ activeOutput, editingScreen, resolveActiveCard, playhead: () => editor.playhead });
 const ndi = registerNdi({ state, isActive: isProjectOpen, commit: (label) => { commit(label); }, subscribe });

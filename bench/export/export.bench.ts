@@ -133,7 +133,7 @@ async function shortFigures(page: Page): Promise<void> {
     let bytes = 0;
     const jobs = exp.makeExportJobs({
       state: project.state, activeOutput: () => null, editingScreen: () => null, resolveActiveCard: () => project.state, playhead: () => 0,
-      saveBlob: (blob) => { bytes = blob.size; }, safeFileName: (t) => t.replace(/[^A-Za-z0-9_-]+/g, '_') || 'card',
+      saveBlob: async (blob) => { bytes = blob.size; return { kind: 'downloaded' }; }, safeFileName: (t) => t.replace(/[^A-Za-z0-9_-]+/g, '_') || 'card',
       exportPNG: exp.exportPNG, exportMP4: exp.exportMP4, zipFiles: exp.zipFiles,
     }, { status: () => {}, progress: () => {} });
     const t0 = performance.now();

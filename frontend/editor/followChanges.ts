@@ -5,6 +5,7 @@ import { onStoreWarning, subscribe } from '../project';
 import { controlsOrigin } from './bindings';
 import { ui } from './dom';
 import { clearSelection } from './editorState';
+import { rememberWhereWeAre } from './sessionMemory';
 import { refreshControls, updateView } from './view';
 
 function showEditor(): void {
@@ -18,6 +19,7 @@ function showSplashView(renderSplashList: () => void): void {
   ui().historyBar.hidden = true;
   ui().splash.hidden = false;
   renderSplashList();
+  rememberWhereWeAre();
 }
 
 function showStoreWarning(text: string | null): void {

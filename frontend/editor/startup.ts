@@ -25,6 +25,7 @@ import { initPreview, type PreviewHitbox } from './preview';
 import { bindUndo } from './undoControls';
 import { bindEject, bindTabs, editScreenCard, openOutput, updateView } from './view';
 import { browserConfirm } from './confirm';
+import { restoreAfterLoss, takeRecovery } from './recovery';
 
 /** The exports, as the editor uses them. */
 export interface ExportsPlugin extends HookExports {
@@ -65,8 +66,9 @@ function report(result: ImportReport | null): void {
 
 function bindFileButtons(): void {
   const { saveProject, saveCard, importButton, importPicker, fileStatus } = ui();
-  saveProject.addEventListener('click', () => { fileStatus.textContent = saveProjectFile(handOff); });
-  saveCard.addEventListener('click', () => { fileStatus.textContent = saveCardFile(handOff, editingScreen() ?? null); });
+  const show = (text: string) => { fileStatus.textContent = text; };
+  saveProject.addEventListener('click', () => { void saveProjectFile(handOff).then(show); });
+  saveCard.addEventListener('click', () => { void saveCardFile(handOff, editingScreen() ?? null).then(show); });
   importButton.addEventListener('click', () => importPicker.click());
   importPicker.addEventListener('change', () => { void importFromPicker(importPicker, importContext()).then(report); });
 }
@@ -104,7 +106,7 @@ function makeLists(): Lists {
       state, vars: editor, activeOutput, editedCard, openOutput, editScreen: editScreenCard, outputPresets,
       edit: (label, apply, options) => { edit(label, apply, options); },
       typedStep,
-      saveOutputFile: (output) => { u.fileStatus.textContent = saveOutputFile(handOff, output); },
+      saveOutputFile: (output) => { void saveOutputFile(handOff, output).then((text) => { u.fileStatus.textContent = text; }); },
     },
     elements: {
       splash: { list: u.splashList, status: u.splashStatus },
@@ -115,7 +117,9 @@ function makeLists(): Lists {
       openProject: (id) => {
         if (!openProject(id)) u.splashStatus.textContent = openFailedText;
       },
-      exportProject: (id) => saveStoredProjectFile(handOff, id),
+      exportProject: (id) => {
+        void saveStoredProjectFile(handOff, id).then((text) => { if (text !== null) u.splashStatus.textContent = text; });
+      },
       confirm: browserConfirm,
     },
     currentMode,
@@ -159,6 +163,7 @@ function startPreview(lists: Lists, isExporting: () => boolean, ndi: NdiPlugin |
 
 /** Starts the editor with the plug-ins it is handed. */
 export function startEditor(plugins: EditorPlugins = {}): void {
+  const recovery = takeRecovery();
   const isExporting = () => plugins.exports?.isExporting() ?? false;
   // 1. Inside the desktop host the document is marked, for what shows only there.
   if (hasHost()) document.body.setAttribute('data-desktop', '');
@@ -183,6 +188,9 @@ export function startEditor(plugins: EditorPlugins = {}): void {
   bindSplashButtons();
   migrateLegacyState();
   lists.renderSplashList();
+  // After a lost display process: the project that was open, before the NDI
+  // client starts, so that its ticked sources start with it.
+  restoreAfterLoss(recovery);
   // 6.
   plugins.ndi?.start();
   // 7.

@@ -6,6 +6,7 @@ import { syncResolutionPreset, updatePatternControls } from './cardPanels';
 import { ui } from './dom';
 import { activeOutput, currentMode, editingScreen, editor, viewUpdated } from './editorState';
 import { syncOutputPreset } from './outputPanel';
+import { rememberWhereWeAre } from './sessionMemory';
 
 /** Copies every setting into its control. */
 export function refreshControls(): void {
@@ -40,6 +41,7 @@ export function updateView(selectOverlay: number | null = null): void {
   editor.selectedOverlayId = selectOverlay;
   refreshControls();
   viewUpdated();
+  rememberWhereWeAre();
 }
 
 /** Opens an output's map (outputs list "▶ Open", a double press on the canvas). */

@@ -1,44 +1,54 @@
 // The hand-off of finished files: the host's save dialog inside the desktop
-// program, a download in a plain browser. Returns at once either way.
+// program, a download in a plain browser.
 import { exportBlob, hasHost } from '../host';
+import { cancelledOutcome, downloadedOutcome, type SaveOutcome } from '../project';
 
 /** How long a download's object URL stays valid. */
 export const revokeDelayMs = 10_000;
 
-/** The last file on its way to the host: each waits for the one before to be sent (not answered). */
-let queue: Promise<void> = Promise.resolve();
+/** The last file handed to the host: each waits until the one before is answered. */
+let queue: Promise<unknown> = Promise.resolve();
 
-/** The one place that calls the host's save command. */
-function sendToHost(bytes: ArrayBuffer, name: string): void {
-  exportBlob(bytes, name).catch(() => {
-    // The outcome of the user's save dialog is not reported back.
-  });
+function errorText(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+/** The one place that calls the host's save command: the written file's name, false when cancelled, a rejection its error text. */
+async function askHost(blob: Blob, name: string): Promise<SaveOutcome> {
+  try {
+    const written = await exportBlob(blob, name);
+    return written === false ? cancelledOutcome : { kind: 'saved', name: written };
+  } catch (error) {
+    return { kind: 'failed', error: errorText(error) };
+  }
 }
 
 /**
- * Reading a blob's bytes is asynchronous and a small blob can be read
- * before a large one, so the sends are chained: files reach the host in
- * the order they were handed over, without waiting for any reply.
+ * Save dialogs come one at a time and in the order the files were handed
+ * over: a file goes to the host only once the one before has been answered.
  */
-function handToHost(blob: Blob, name: string): void {
-  const bytes = blob.arrayBuffer();
-  queue = queue
-    .then(() => bytes)
-    .then((buffer) => sendToHost(buffer, name))
-    .catch(() => {});
+function handToHost(blob: Blob, name: string): Promise<SaveOutcome> {
+  const answered = queue.then(() => askHost(blob, name));
+  queue = answered;
+  return answered;
 }
 
-function download(blob: Blob, fileName: string): void {
+function download(blob: Blob, fileName: string): SaveOutcome {
   const url = URL.createObjectURL(blob);
   const link = document.createElement('a');
   link.href = url;
   link.download = fileName;
   link.click();
   setTimeout(() => URL.revokeObjectURL(url), revokeDelayMs);
+  return downloadedOutcome;
 }
 
-/** Offers the file to the user under the suggested name; returns before the user has saved it. */
-export function saveBlob(blob: Blob, fileName: string): void {
-  if (hasHost()) handToHost(blob, fileName);
-  else download(blob, fileName);
+/**
+ * Offers the file to the user under the suggested name. Inside the host it
+ * resolves once the save dialog has been answered and the file written (or
+ * not); in a browser at once, with the download started.
+ */
+export function saveBlob(blob: Blob, fileName: string): Promise<SaveOutcome> {
+  if (hasHost()) return handToHost(blob, fileName);
+  return Promise.resolve(download(blob, fileName));
 }

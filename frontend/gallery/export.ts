@@ -5,7 +5,7 @@ import {
   cleanCard, exportMP4, exportPNG, makeExportJobs, zipFiles, type ExportButtonId, type ExportDeps, type Mp4Request,
 } from '../export/index';
 import {
-  deriveSurfaceCard, drawOutputMap, drawProjectCanvas, loadState, projectCanvasSize, state, type OutputRecord, type ScreenRecord,
+  deriveSurfaceCard, downloadedOutcome, drawOutputMap, drawProjectCanvas, loadState, projectCanvasSize, state, type OutputRecord, type ScreenRecord,
 } from '../project/index';
 import { renderCard, timecodeAt, type Card } from '../render/index';
 
@@ -74,7 +74,10 @@ const harness = {
       editingScreen: () => findScreen(options.screenId)?.screen ?? null,
       resolveActiveCard: () => cardOf(options.screenId),
       playhead: () => options.playhead ?? 0,
-      saveBlob: (blob, name) => { files.push({ name, blob }); },
+      saveBlob: async (blob, name) => {
+        files.push({ name, blob });
+        return downloadedOutcome;
+      },
       safeFileName: safe,
       exportPNG,
       exportMP4,

@@ -18,7 +18,7 @@ describe('host commands', () => {
     ['ndiFrame', () => ndiFrame('scr-1-2', pixels), ['ndi_frame', pixels, { headers: { id: 'scr-1-2' } }]],
     ['ndiStop', () => ndiStop('out-1'), ['ndi_stop', { id: 'out-1' }, undefined]],
     ['diag', () => diag('hello'), ['diag', { msg: 'hello' }, undefined]],
-    ['exportBlob', () => exportBlob(pixels, 'card.png'), ['export_blob', pixels, { headers: { name: 'card.png' } }]],
+    ['exportBlob', () => exportBlob(pixels, 'card.png'), ['export_blob', pixels, { headers: { name: 'card.png', reply: 'name' } }]],
   ])('%s sends its command with its keys', async (_name, call, expected) => {
     const invoke = installBridge();
     await call();
@@ -33,7 +33,7 @@ describe('host commands', () => {
   });
 
   it.each([
-    [true, true], [false, false], [null, false],
+    ['opening.mp4', 'opening.mp4'], [true, 'x.bin'], [false, false], [null, false],
   ])('exportBlob reply %j → %j', async (reply, written) => {
     installBridge(reply);
     expect(await exportBlob(new Uint8Array(1), 'x.bin')).toBe(written);

@@ -15,9 +15,16 @@ export interface NdiStartArgs {
   fpsD: number;
 }
 
-/** Opens the save dialog with `name` suggested; true when written, false when cancelled. */
-export async function exportBlob(bytes: HostBytes, name: string): Promise<boolean> {
-  return (await invokeHost('export_blob', bytes, { name })) === true;
+/**
+ * Opens the save dialog with `name` suggested: resolves with the name the
+ * file was written under (the user may have changed it), or false when the
+ * dialog was cancelled; rejects with the host's error text.
+ */
+export async function exportBlob(bytes: HostBytes, name: string): Promise<string | false> {
+  const reply = await invokeHost('export_blob', bytes, { name, reply: 'name' });
+  if (typeof reply === 'string') return reply;
+  // A name that cannot travel as text comes back as plain true.
+  return reply === true ? name : false;
 }
 
 /** "ok" when the NDI runtime is loaded, "missing" when it is not. The first call loads it. */

@@ -5,3 +5,4 @@ export {
   type HostBytes, type NdiStartArgs,
 } from './commands';
 export { ndiFrameFromWorker, warmWorkerBridge } from './workerBridge';
+export { takeRecoveryReason, recoveredParameter } from './recovery';

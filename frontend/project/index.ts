@@ -30,5 +30,9 @@ export {
 } from './projectCanvas';
 export * from './storage';
 export {
+  outcomeText, savedAs, stoppedText, isDelivered, cancelledText, failedText,
+  savedOutcome, downloadedOutcome, cancelledOutcome, type SaveOutcome,
+} from './handOff';
+export {
   canvasTooLarge, maxCanvasSide, maxCanvasArea, type CanvasSubject, type CanvasUse,
 } from './canvasLimits';

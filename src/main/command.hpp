@@ -23,6 +23,8 @@ class SaveDialog;
 
 namespace barsmith {
 
+class SaveFolders;
+
 // Either named arguments (a JSON value, normally an object) or a raw body.
 using Payload = std::variant<json::Value, std::span<const std::byte>>;
 
@@ -40,6 +42,8 @@ struct CommandEnv {
     shell::SaveDialog* save_dialog { nullptr };
     // The user's temporary-files folder.
     std::function<std::filesystem::path()> temp_dir;
+    // Where save dialogs open; the dialog's own default when null.
+    SaveFolders* save_folders { nullptr };
 };
 
 // The value of header `name` as the page sent it; std::nullopt when absent.

@@ -49,7 +49,9 @@ Reply run_export_blob(const CommandRequest& request, CommandEnv& env)
 {
     if (!env.save_dialog)
         return std::unexpected(std::string("no save dialog available"));
-    return export_blob(visible_ascii_header(request, "name"), raw_body(request), *env.save_dialog);
+    // A caller that sends `reply: name` learns the name the file was written under.
+    auto written = request_header(request, "reply") == std::optional<std::string_view>("name") ? WrittenReply::FileName : WrittenReply::True;
+    return export_blob(visible_ascii_header(request, "name"), raw_body(request), *env.save_dialog, env.save_folders, written);
 }
 
 Reply run_diag(const CommandRequest& request, CommandEnv& env)

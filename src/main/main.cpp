@@ -2,9 +2,15 @@
 
 #include "app_context.hpp"
 #include "command_line.hpp"
+#include "commands.hpp"
 #include "dispatch.hpp"
 #include "file_io.hpp"
+#include "ndi_service.hpp"
+#include "page_loss_log.hpp"
+#include "save_folders.hpp"
+#include "shell/user_folders.hpp"
 
+#include <chrono>
 #include <cstdio>
 
 #ifdef BARSMITH_TEST_HOOKS
@@ -18,13 +24,17 @@ namespace {
 // Test builds only: answers the save dialog from the file named by
 // BARSMITH_TEST_SAVE_ANSWER (its content is the chosen path; a missing or
 // empty file means cancel) and appends each suggested name to the file named
-// by BARSMITH_TEST_SAVE_LOG, so desktop tests need not drive the GTK dialog.
+// by BARSMITH_TEST_SAVE_LOG, and the folder the dialog would open in to
+// BARSMITH_TEST_SAVE_FOLDERS, so desktop tests need not drive the GTK dialog.
 class TestSaveDialog final : public barsmith::shell::SaveDialog {
 public:
-    std::expected<std::optional<std::filesystem::path>, std::string> choose_save_path(std::string_view suggested_name) override
+    std::expected<std::optional<std::filesystem::path>, std::string> choose_save_path(std::string_view suggested_name, const std::filesystem::path& start_folder) override
     {
         if (char const* log = std::getenv("BARSMITH_TEST_SAVE_LOG")) {
             std::ofstream(log, std::ios::app) << suggested_name << '\n';
+        }
+        if (char const* log = std::getenv("BARSMITH_TEST_SAVE_FOLDERS")) {
+            std::ofstream(log, std::ios::app) << start_folder.string() << '\n';
         }
         std::string answer;
         if (char const* answer_file = std::getenv("BARSMITH_TEST_SAVE_ANSWER"))
@@ -53,6 +63,7 @@ int main(int argc, char** argv)
         return std::fflush(stdout) == 0 && !std::ferror(stdout) ? 0 : 1;
     }
     auto options = command_line->shell;
+    options.diagnostics_log = (barsmith::platform_temp_dir() / "barsmith-diag.log").string();
 
     auto context = barsmith::build_app_context_on_large_stack();
 
@@ -60,8 +71,10 @@ int main(int argc, char** argv)
     if (!shell)
         barsmith::fatal("error while running Barsmith: " + shell.error());
 
+    barsmith::SaveFolders save_folders(barsmith::shell::user_folder);
     barsmith::CommandEnv env;
     env.save_dialog = &(*shell)->save_dialog();
+    env.save_folders = &save_folders;
     env.temp_dir = barsmith::platform_temp_dir;
 #ifdef BARSMITH_TEST_HOOKS
     TestSaveDialog test_dialog;
@@ -72,6 +85,13 @@ int main(int argc, char** argv)
     (*shell)->set_invoke_handler([&env](barsmith::shell::InvokeCall const& call) {
         auto reply = barsmith::handle_bridge_call({ call.command, call.headers, call.raw, call.bytes() }, env);
         return barsmith::shell::InvokeResult { reply.ok, std::move(reply.body) };
+    });
+
+    // The page that started the senders is gone: none may stay on the network,
+    // and the new page starts its own only after this.
+    (*shell)->set_web_process_loss_handler([](barsmith::shell::WebProcessLossReport const& report) {
+        std::size_t stopped = barsmith::ndi::ndi_stop_all();
+        barsmith::diag(barsmith::page_loss_line(std::chrono::system_clock::now(), report, stopped), barsmith::platform_temp_dir());
     });
 
     if (auto ran = (*shell)->run(); !ran)

@@ -172,4 +172,18 @@ void ndi_stop(std::string_view id)
     stop_sender(id);
 }
 
+std::size_t ndi_stop_all()
+{
+    SenderRegistry& reg = registry();
+    std::lock_guard lock(reg.mutex);
+    const std::size_t count = reg.senders.size();
+    // An entry exists only once the runtime has loaded.
+    if (const NdiRuntime* runtime = ndi_runtime()) {
+        for (const auto& [id, sender] : reg.senders)
+            runtime->send_destroy(sender.instance);
+    }
+    reg.senders.clear();
+    return count;
+}
+
 } // namespace barsmith::ndi

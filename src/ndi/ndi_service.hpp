@@ -34,4 +34,9 @@ std::expected<void, std::string> ndi_frame(std::optional<std::string_view> id,
 // Destroys the sender registered under `id`, if any. Never fails.
 void ndi_stop(std::string_view id);
 
+// Destroys every registered sender (a page that registered them is gone, and
+// no source may stay on the network without its frames); returns how many
+// there were. Never fails.
+std::size_t ndi_stop_all();
+
 } // namespace barsmith::ndi

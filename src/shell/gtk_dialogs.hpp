@@ -12,7 +12,7 @@ namespace barsmith::shell {
 class GtkSaveDialog final : public SaveDialog {
 public:
     void set_parent(GtkWindow* parent) { m_parent = parent; }
-    std::expected<std::optional<std::filesystem::path>, std::string> choose_save_path(std::string_view suggested_name) override;
+    std::expected<std::optional<std::filesystem::path>, std::string> choose_save_path(std::string_view suggested_name, const std::filesystem::path& start_folder) override;
 
 private:
     GtkWindow* m_parent { nullptr }; // not owned; cleared when the window goes

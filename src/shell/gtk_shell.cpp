@@ -5,6 +5,7 @@
 #include "bridge_script.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_dialogs.hpp"
+#include "page_guard.hpp"
 #include "shared_frames.hpp"
 #include "uri_scheme.hpp"
 #include "webext/frame_messages.hpp"
@@ -78,6 +79,8 @@ public:
             g_signal_handlers_disconnect_by_data(m_app.get(), this);
         if (m_web_context)
             g_signal_handlers_disconnect_by_data(m_web_context.get(), this);
+        if (m_automation_view)
+            g_object_remove_weak_pointer(G_OBJECT(m_automation_view), reinterpret_cast<gpointer*>(&m_automation_view));
         g_list_free_full(m_icons, g_object_unref);
     }
 
@@ -88,6 +91,11 @@ private:
     {
         m_invoke = handler;
         m_scheme.set_invoke_handler(std::move(handler));
+    }
+
+    void set_web_process_loss_handler_impl(std::function<void(const WebProcessLossReport&)> handler) override
+    {
+        m_on_loss = std::move(handler);
     }
 
     // The web extension's messages: a new frame region, and frames in it,
@@ -247,9 +255,21 @@ private:
         webkit_automation_session_set_application_info(session, info);
         webkit_application_info_unref(info);
         g_signal_connect(session, "create-web-view", G_CALLBACK(+[](WebKitAutomationSession*, gpointer self) noexcept -> WebKitWebView* {
-            return static_cast<GtkShell*>(self)->open_window(Automation::Allowed);
+            return static_cast<GtkShell*>(self)->automation_view();
         }),
             this);
+    }
+
+    // The program has one window. A driver ends its session when the page's
+    // web process is lost; a session that attaches afterwards drives the same
+    // window, now showing the page loaded again.
+    WebKitWebView* automation_view()
+    {
+        if (m_automation_view)
+            return m_automation_view;
+        m_automation_view = open_window(Automation::Allowed);
+        g_object_add_weak_pointer(G_OBJECT(m_automation_view), reinterpret_cast<gpointer*>(&m_automation_view));
+        return m_automation_view;
     }
 
     // Opens a window like "main": same scheme, bridge, storage and settings.
@@ -300,6 +320,7 @@ private:
         }
 
         std::string uri = std::string(app_origin) + m_context.config.entry;
+        guard_page(view, { uri, m_options.diagnostics_log, m_on_loss });
         webkit_web_view_load_uri(view, uri.c_str());
         gtk_widget_show_all(window);
         gtk_widget_grab_focus(GTK_WIDGET(view));
@@ -332,6 +353,7 @@ private:
     ShellOptions m_options;
     UriSchemeHandler m_scheme;
     std::function<InvokeResult(const InvokeCall&)> m_invoke;
+    std::function<void(const WebProcessLossReport&)> m_on_loss;
     GtkSaveDialog m_save_dialog;
     GtkWidget* m_save_dialog_window { nullptr };
     GObjectPtr<GtkApplication> m_app;
@@ -339,6 +361,7 @@ private:
     GObjectPtr<WebKitSettings> m_settings;
     GObjectPtr<WebKitUserContentManager> m_content_manager;
     GList* m_icons { nullptr };
+    WebKitWebView* m_automation_view { nullptr }; // weak
     bool m_holding { false };
 };
 

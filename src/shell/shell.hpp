@@ -5,6 +5,7 @@
 // This header is toolkit-free; the GTK/WebKitGTK implementation lives in the
 // .cpp files next to it, and another platform can implement the same class.
 
+#include "page_recovery.hpp"
 #include "save_dialog.hpp"
 
 #include <cstddef>
@@ -80,6 +81,9 @@ enum class Automation {
 
 struct ShellOptions {
     Automation automation { Automation::Off };
+    // The diagnostics log, named on the page shown when the display process
+    // keeps stopping.
+    std::string diagnostics_log;
 };
 
 class Shell {
@@ -94,6 +98,10 @@ public:
     // The handler of every `invoke` call; runs on the main thread.
     void set_invoke_handler(std::function<InvokeResult(const InvokeCall&)> handler) { set_invoke_handler_impl(std::move(handler)); }
 
+    // Called on the main thread each time a window's web process is lost,
+    // before the page is loaded again (or the halted page shown).
+    void set_web_process_loss_handler(std::function<void(const WebProcessLossReport&)> handler) { set_web_process_loss_handler_impl(std::move(handler)); }
+
     // Opens the window and runs the event loop until the last window closes.
     std::expected<void, std::string> run() { return run_impl(); }
 
@@ -103,6 +111,7 @@ protected:
 private:
     virtual SaveDialog& save_dialog_impl() = 0;
     virtual void set_invoke_handler_impl(std::function<InvokeResult(const InvokeCall&)>) = 0;
+    virtual void set_web_process_loss_handler_impl(std::function<void(const WebProcessLossReport&)>) = 0;
     virtual std::expected<void, std::string> run_impl() = 0;
 };
 

@@ -77,7 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     static testing_support::FakeSaveDialog dialog;
     dialog.suggestions.clear();
-    CommandEnv env { &dialog, [] { return std::filesystem::path("/nonexistent-barsmith-fuzz"); } };
+    dialog.start_folders.clear();
+    CommandEnv env { &dialog, [] { return std::filesystem::path("/nonexistent-barsmith-fuzz"); }, nullptr };
     BridgeReply reply = handle_bridge_call({ as_text(command), as_text(headers), (flags & 1) != 0, body }, env);
     // A reply is JSON text or an error text; both must be readable as bytes.
     volatile std::size_t length = reply.body.size();

@@ -115,6 +115,29 @@ INSTANTIATE_TEST_SUITE_P(Headers, ExportBlobName,
         NameCase { "other_header_only", { { "id", "out-1" } }, "export.bin" }),
     [](auto const& info) { return std::string(info.param.label); });
 
+TEST_F(ExportBlob, OnAskingRepliesWithTheNameTheFileWasWrittenUnder)
+{
+    m_dialog.answer = std::optional(m_dir / "renamed by the user.mp4");
+    auto reply = export_bytes("x", { { "name", "barsmith_1920x1080_25fps_10s.mp4" }, { "reply", "name" } });
+    ASSERT_TRUE(reply) << reply.error();
+    EXPECT_EQ(json::encode(*reply), R"("renamed by the user.mp4")");
+
+    m_dialog.answer = std::optional(m_dir / "caf\xc3\xa9.png");
+    reply = export_bytes("x", { { "name", "a.png" }, { "reply", "name" } });
+    EXPECT_EQ(json::encode(*reply), "\"caf\xc3\xa9.png\"");
+
+    // A name that is not UTF-8 cannot travel as JSON text: the file is written all the same.
+    m_dialog.answer = std::optional(m_dir / "bad\xff.png");
+    reply = export_bytes("x", { { "name", "a.png" }, { "reply", "name" } });
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(json::encode(*reply), "true");
+    EXPECT_EQ(read(m_dir / "bad\xff.png"), "x");
+
+    m_dialog.answer = std::optional<std::filesystem::path>();
+    reply = export_bytes("x", { { "name", "a.png" }, { "reply", "name" } });
+    EXPECT_EQ(json::encode(*reply), "false");
+}
+
 TEST_F(ExportBlob, NamedArgumentsFailWithoutOpeningTheDialog)
 {
     CommandRequest request { "export_blob", *json::parse(R"({"name":"x.png","data":[1,2,3]})"), { { "name", "x.png" } } };

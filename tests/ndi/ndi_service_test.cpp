@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -269,6 +270,22 @@ TEST_F(NdiService, StopDestroysOnlyItsOwnSender)
     EXPECT_EQ(reply_text(ndi_frame("out-1", pixels(4))), "unknown NDI sender");
     EXPECT_EQ(reply_text(ndi_frame("scr-1-1", pixels(4))), "null");
     EXPECT_EQ(event_trace(), (std::vector<std::string> { "create 1 A", "create 2 B", "destroy 1", "send 2" }));
+}
+
+TEST_F(NdiService, StopAllDestroysEverySenderOnceAndLeavesNoneBehind)
+{
+    EXPECT_EQ(ndi_stop_all(), 0u);
+    ASSERT_EQ(reply_text(ndi_start("out-1", "A", 1, 1, 30, 1)), "null");
+    ASSERT_EQ(reply_text(ndi_start("scr-1-1", "B", 1, 1, 30, 1)), "null");
+    EXPECT_EQ(ndi_stop_all(), 2u);
+    EXPECT_EQ(ndi_stop_all(), 0u);
+    EXPECT_EQ(reply_text(ndi_frame("out-1", pixels(4))), "unknown NDI sender");
+    // A page started afresh gets senders of its own under the same ids.
+    ASSERT_EQ(reply_text(ndi_start("out-1", "A", 1, 1, 30, 1)), "null");
+    ASSERT_EQ(reply_text(ndi_frame("out-1", pixels(4))), "null");
+    auto trace = event_trace();
+    std::sort(trace.begin() + 2, trace.begin() + 4);
+    EXPECT_EQ(trace, (std::vector<std::string> { "create 1 A", "create 2 B", "destroy 1", "destroy 2", "create 3 A", "send 3" }));
 }
 
 TEST_F(NdiService, EachSenderKeepsItsOwnSizeAndInstance)

@@ -1,5 +1,7 @@
-export { makeExportJobs, cleanCard, exportButtonIds, type ExportDeps, type ExportSink, type ExportButtonId, type ExportJob } from './jobs';
-export { runExport, exportState, isExporting, type ExportPanelParts } from './runExport';
+export {
+  makeExportJobs, cleanCard, exportButtonIds, type ExportDeps, type ExportSink, type ExportButtonId, type ExportJob, type ExportRun,
+} from './jobs';
+export { runExport, exportState, isExporting, cancelExport, type ExportPanelParts } from './runExport';
 export { wireExportPanel, showExportGroup, exportGroupIds, type ExportView, type WiredExportPanel } from './panel';
 export { exportPNG, type CanvasFactory } from './exportPNG';
 export { ZipPaths } from './zipPaths';

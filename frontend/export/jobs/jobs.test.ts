@@ -1,5 +1,6 @@
-import { describe, expect, it } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
 import type { OutputRecord } from '../../project/index';
+import { cancelledOutcome, savedOutcome, type SaveOutcome } from '../../project/index';
 import { makeExportJobs, type ExportButtonId } from './jobs';
 import { fakeDeps, projectState, screen, type FakeDepsOptions } from './testing';
 
@@ -125,5 +126,67 @@ describe('what the jobs draw', () => {
     expect((await run('exportOutputsPng')).progress).toEqual([1 / 3, 2 / 3, 1]);
     expect((await run('exportCardsMp4', (f) => ({ activeOutput: f.first }))).progress).toEqual([0.25, 0.75]);
     expect((await run('exportMp4')).progress).toEqual([0.5]);
+  });
+});
+
+describe('what the status says once the host has answered', () => {
+  const failed = (error: string): SaveOutcome => ({ kind: 'failed', error });
+
+  it.each<[string, ExportButtonId, (f: ReturnType<typeof fixture>) => FakeDepsOptions, string]>([
+    ['a written card PNG names its file', 'exportPng', () => ({ outcomes: [savedOutcome] }), 'PNG saved as barsmith_1921x1081.png.'],
+    ['a written MP4 names its file before the tail', 'exportMp4', () => ({ outcomes: [savedOutcome] }),
+      'MP4 saved (3.2 MB) as barsmith_1921x1081_25fps_10s.mp4 — no audio (AAC encode unsupported here).'],
+    ['an MP4 the user renamed in the dialog', 'exportMapMp4', (f) => ({ activeOutput: f.first, outcomes: [{ kind: 'saved', name: 'opening.mp4' }] }), 'Map MP4 saved (3.2 MB) as opening.mp4.'],
+    ['a written MP4 with its beep', 'exportMp4', () => ({ outcomes: [savedOutcome], aac: true }), 'MP4 saved (3.2 MB) as barsmith_1921x1081_25fps_10s.mp4 with beep track.'],
+    ['a written map PNG', 'exportMapPng', (f) => ({ activeOutput: f.first, outcomes: [savedOutcome] }), 'Map PNG saved as outputmap_OUTPUT_1_1920x1080.png.'],
+    ['a written map MP4', 'exportMapMp4', (f) => ({ activeOutput: f.first, outcomes: [savedOutcome] }), 'Map MP4 saved (3.2 MB) as outputmap_OUTPUT_1_1920x1080_25fps_10s.mp4.'],
+    ['a written project MP4', 'exportProjectMp4', () => ({ outcomes: [savedOutcome] }), 'Project MP4 saved (3.2 MB) as project_3841x3240_25fps_10s.mp4.'],
+    ['a written archive', 'exportAllCardsZip', () => ({ outcomes: [savedOutcome] }), '5 clean cards zipped (2.0 MB) and saved as barsmiths.zip.'],
+    ['a cancelled dialog', 'exportMp4', () => ({ outcomes: [cancelledOutcome] }), 'Not saved: the save dialog was cancelled.'],
+    ['a folder that cannot be written', 'exportProjectPng', () => ({ outcomes: [failed('Permission denied')] }), 'Could not save: Permission denied'],
+    ['all files of a multi-file export written', 'exportOutputsPng', () => ({ outcomes: [savedOutcome, savedOutcome, savedOutcome] }), '3 output PNGs saved.'],
+  ])('%s', async (_label, id, options, status) => {
+    const rec = await run(id, options);
+    expect(rec.statuses.at(-1)).toBe(status);
+  });
+
+  it.each<[string, ExportButtonId, (f: ReturnType<typeof fixture>) => FakeDepsOptions, string[], string]>([
+    ['the second of three dialogs cancelled', 'exportOutputsMp4', () => ({ outcomes: [savedOutcome, cancelledOutcome, savedOutcome] }),
+      ['outputmap_OUTPUT_1_1920x1080_25fps_10s.mp4', 'outputmap_output_1280x720_25fps_10s.mp4'],
+      'Not saved: the save dialog was cancelled. 1 of 3 output MP4s saved.'],
+    ['the first dialog cancelled', 'exportCardsPng', (f) => ({ activeOutput: f.first, outcomes: [cancelledOutcome] }),
+      ['barsmith_US_1920x1080.png'], 'Not saved: the save dialog was cancelled. 0 of 2 card PNGs saved.'],
+    ['a write failing on the second file', 'exportCardsMp4', (f) => ({ activeOutput: f.first, outcomes: [savedOutcome, failed('No space left on device')] }),
+      ['barsmith_US_1920x1080_25fps_10s.mp4', 'barsmith_S_L_1280x720_25fps_10s.mp4'],
+      'Could not save: No space left on device. 1 of 2 card MP4s saved.'],
+    ['the only file cancelled', 'exportCardsPng', (f) => ({ activeOutput: f.unnamed, outcomes: [cancelledOutcome] }),
+      ['barsmith_US_640x360.png'], 'Not saved: the save dialog was cancelled.'],
+  ])('stops a multi-file export when %s, makes nothing more and says how many were saved', async (_label, id, options, files, status) => {
+    const rec = await run(id, options);
+    expect(rec.saved.map(([name]) => name)).toEqual(files);
+    expect(rec.statuses.at(-1)).toBe(status);
+    expect(rec.clips.length + rec.pngs.length).toBe(files.length);
+  });
+
+  it('makes the next file only after the one before has been answered', async () => {
+    const answers: ((outcome: SaveOutcome) => void)[] = [];
+    const f = fixture();
+    const { deps, sink, rec } = fakeDeps(f.state);
+    deps.saveBlob = (blob, name) => {
+      rec.saved.push([name, blob.size]);
+      return new Promise((resolve) => answers.push(resolve));
+    };
+    const running = makeExportJobs(deps, sink).exportOutputsPng();
+    await vi.waitFor(() => expect(answers).toHaveLength(1));
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(rec.pngs).toHaveLength(1);
+    answers[0]!(savedOutcome);
+    await vi.waitFor(() => expect(answers).toHaveLength(2));
+    expect(rec.pngs).toHaveLength(2);
+    answers[1]!(savedOutcome);
+    await vi.waitFor(() => expect(answers).toHaveLength(3));
+    answers[2]!(savedOutcome);
+    await running;
+    expect(rec.statuses).toEqual(['3 output PNGs saved.']);
   });
 });

@@ -1,7 +1,9 @@
 // The eleven export jobs: what each button draws, at which size and time,
 // under which file name, and the status texts it leaves.
-import { deriveSurfaceCard, drawOutputMap, drawProjectCanvas, num, projectCanvasSize } from '../../project/index';
-import type { CanvasSubject, OutputRecord, ScreenRecord, State } from '../../project/index';
+import {
+  deriveSurfaceCard, drawOutputMap, drawProjectCanvas, isDelivered, num, outcomeText, projectCanvasSize, savedAs, stoppedText,
+} from '../../project/index';
+import type { CanvasSubject, OutputRecord, SaveOutcome, ScreenRecord, State } from '../../project/index';
 import { renderCard, type Card } from '../../render/index';
 import type { Mp4Request, Mp4Result } from '../video/index';
 import type { ZipEntry } from '../zip/index';
@@ -9,7 +11,7 @@ import { exportPNG as platformPNG } from './exportPNG';
 import { assertAllDrawable, assertDrawable } from './limits';
 import {
   cardClipTail, cardMp4Name, cardPngName, cardsZipped, encodingOf, filesSaved, mapClipTail, mapMp4Name, mapMp4Saved,
-  mapPngName, mp4Saved, projectMp4Name, projectMp4Saved, projectPngName, statusTexts, zipName,
+  mapPngName, mp4Saved, projectMp4Name, projectMp4Saved, projectPngName, statusTexts, stillsSaved, zipName,
 } from './names';
 import { ZipPaths } from './zipPaths';
 
@@ -24,11 +26,12 @@ export interface ExportDeps {
   resolveActiveCard(): Card;
   /** The preview's time in seconds; it stands still while an export runs. */
   playhead(): number;
-  saveBlob(blob: Blob, fileName: string): void;
+  /** Hands a finished file to the user; resolves with what became of it (the save dialog's answer). */
+  saveBlob(blob: Blob, fileName: string): Promise<SaveOutcome>;
   safeFileName(text: string): string;
   exportPNG?: (width: number, height: number, draw: (context: CanvasRenderingContext2D) => void) => Promise<Blob | null>;
   exportMP4(request: Mp4Request, onProgress?: (fraction: number) => void): Promise<Mp4Result>;
-  zipFiles(entries: readonly ZipEntry[]): Promise<Blob>;
+  zipFiles(entries: readonly ZipEntry[], options?: { signal?: AbortSignal }): Promise<Blob>;
 }
 
 /** Where the jobs report: the panel's status line and progress bar. */
@@ -44,7 +47,14 @@ export const exportButtonIds = [
 ] as const;
 
 export type ExportButtonId = (typeof exportButtonIds)[number];
-export type ExportJob = () => Promise<void>;
+
+/** One run of a job: `signal` aborts it (the Cancel button). */
+export interface ExportRun {
+  signal: AbortSignal;
+}
+export type ExportJob = (run?: ExportRun) => Promise<void>;
+
+const uncancelled: ExportRun = { signal: new AbortController().signal };
 
 const noOptions = {};
 
@@ -60,16 +70,42 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
   const { state, safeFileName: safe } = deps;
   const timing = () => ({ fps: state.fps, duration: state.duration });
 
-  async function still(subject: CanvasSubject, width: number, height: number, draw: (context: CanvasRenderingContext2D) => void): Promise<Blob> {
+  async function still(signal: AbortSignal, subject: CanvasSubject, width: number, height: number, draw: (context: CanvasRenderingContext2D) => void): Promise<Blob> {
     assertDrawable(subject, width, height);
     const blob = await (deps.exportPNG ?? platformPNG)(width, height, draw);
+    signal.throwIfAborted();
     if (!blob) throw new Error(`No PNG could be made at ${width}×${height}.`);
     return blob;
   }
 
-  function request(subject: CanvasSubject, width: number, height: number, withBeep: boolean, draw: Mp4Request['draw']): Mp4Request {
+  async function clip(signal: AbortSignal, subject: CanvasSubject, width: number, height: number, withBeep: boolean, draw: Mp4Request['draw'], onProgress: (f: number) => void): Promise<Mp4Result> {
     assertDrawable(subject, width, height);
-    return { width, height, fps: state.fps, duration: state.duration, withBeep, draw };
+    const result = await deps.exportMP4({ width, height, fps: state.fps, duration: state.duration, withBeep, draw, signal }, onProgress);
+    signal.throwIfAborted();
+    return result;
+  }
+
+  /** Hands one file over, unless the export was cancelled first; resolves with the user's answer. */
+  function handOver(signal: AbortSignal, blob: Blob, fileName: string): Promise<SaveOutcome> {
+    signal.throwIfAborted();
+    return deps.saveBlob(blob, fileName);
+  }
+
+  /**
+   * Makes `count` files one after another, handing each over and waiting for
+   * its answer before the next is made: a cancelled or failed save asks
+   * nothing more and says how many were saved. Returns the final status.
+   */
+  async function eachFile(
+    signal: AbortSignal, count: number, what: string, make: (index: number) => Promise<[Blob, string]>, delivered: (index: number) => void = () => {},
+  ): Promise<string> {
+    for (let index = 0; index < count; index++) {
+      const [blob, fileName] = await make(index);
+      const outcome = await handOver(signal, blob, fileName);
+      if (!isDelivered(outcome)) return stoppedText(outcome, index, count, what);
+      delivered(index);
+    }
+    return filesSaved(count, what);
   }
 
   function openOutput(): OutputRecord {
@@ -80,31 +116,25 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
 
   const outputSize = (output: OutputRecord) => [num(output.width), num(output.height)] as const;
 
-  async function mapPng(output: OutputRecord): Promise<void> {
+  async function mapPng(signal: AbortSignal, output: OutputRecord): Promise<[Blob, string]> {
     const [width, height] = outputSize(output);
     const t = deps.playhead();
-    const blob = await still('Output', width, height, (c) => drawOutputMap(c, state, output, t, noOptions));
-    deps.saveBlob(blob, mapPngName(safe, output.name, width, height));
+    const blob = await still(signal, 'Output', width, height, (c) => drawOutputMap(c, state, output, t, noOptions));
+    return [blob, mapPngName(safe, output.name, width, height)];
   }
 
-  async function mapMp4(output: OutputRecord, onProgress: (f: number) => void): Promise<Mp4Result> {
+  async function mapMp4(signal: AbortSignal, output: OutputRecord, onProgress: (f: number) => void): Promise<[Mp4Result, string]> {
     const [width, height] = outputSize(output);
-    const result = await deps.exportMP4(
-      request('Output', width, height, output.screens.some(flashes), (c, t, w, h) => drawOutputMap(c, state, { ...output, width: w, height: h }, t, noOptions)),
-      onProgress,
-    );
-    deps.saveBlob(result.blob, mapMp4Name(safe, output.name, width, height, timing()));
-    return result;
+    const draw: Mp4Request['draw'] = (c, t, w, h) => drawOutputMap(c, state, { ...output, width: w, height: h }, t, noOptions);
+    const result = await clip(signal, 'Output', width, height, output.screens.some(flashes), draw, onProgress);
+    return [result, mapMp4Name(safe, output.name, width, height, timing())];
   }
 
-  async function cardMp4(card: Card, label: string | null, onProgress: (f: number) => void): Promise<Mp4Result> {
+  async function cardMp4(signal: AbortSignal, card: Card, label: string | null, onProgress: (f: number) => void): Promise<[Mp4Result, string]> {
     const width = num(card.width), height = num(card.height);
-    const result = await deps.exportMP4(
-      request('Card', width, height, Boolean(card.syncFlash), (c, t, w, h) => renderCard(c, { ...card, width: w, height: h }, t, noOptions)),
-      onProgress,
-    );
-    deps.saveBlob(result.blob, cardMp4Name(safe, label, width, height, timing()));
-    return result;
+    const draw: Mp4Request['draw'] = (c, t, w, h) => renderCard(c, { ...card, width: w, height: h }, t, noOptions);
+    const result = await clip(signal, 'Card', width, height, Boolean(card.syncFlash), draw, onProgress);
+    return [result, cardMp4Name(safe, label, width, height, timing())];
   }
 
   const editedLabel = () => {
@@ -113,98 +143,99 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
   };
 
   return {
-    async exportPng() {
+    async exportPng({ signal } = uncancelled) {
       const card = deps.resolveActiveCard();
       const width = num(card.width), height = num(card.height);
       const t = deps.playhead();
-      const blob = await still('Card', width, height, (c) => renderCard(c, card, t, noOptions));
-      deps.saveBlob(blob, cardPngName(safe, editedLabel(), width, height));
-      sink.status(statusTexts.png);
+      const blob = await still(signal, 'Card', width, height, (c) => renderCard(c, card, t, noOptions));
+      const fileName = cardPngName(safe, editedLabel(), width, height);
+      sink.status(outcomeText(await handOver(signal, blob, fileName), fileName, savedAs(stillsSaved.png)));
     },
 
-    async exportMp4() {
+    async exportMp4({ signal } = uncancelled) {
       sink.status(statusTexts.encoding);
-      const result = await cardMp4(deps.resolveActiveCard(), editedLabel(), sink.progress);
-      sink.status(mp4Saved(result.blob.size, cardClipTail(result)));
+      const [result, fileName] = await cardMp4(signal, deps.resolveActiveCard(), editedLabel(), sink.progress);
+      const outcome = await handOver(signal, result.blob, fileName);
+      sink.status(outcomeText(outcome, fileName, (name) => mp4Saved(result.blob.size, cardClipTail(result), name)));
     },
 
-    async exportMapPng() {
-      await mapPng(openOutput());
-      sink.status(statusTexts.mapPng);
+    async exportMapPng({ signal } = uncancelled) {
+      const [blob, fileName] = await mapPng(signal, openOutput());
+      sink.status(outcomeText(await handOver(signal, blob, fileName), fileName, savedAs(stillsSaved.mapPng)));
     },
 
-    async exportMapMp4() {
+    async exportMapMp4({ signal } = uncancelled) {
       const output = openOutput();
       sink.status(statusTexts.encodingMap);
-      const result = await mapMp4(output, sink.progress);
-      sink.status(mapMp4Saved(result.blob.size, mapClipTail(result)));
+      const [result, fileName] = await mapMp4(signal, output, sink.progress);
+      const outcome = await handOver(signal, result.blob, fileName);
+      sink.status(outcomeText(outcome, fileName, (name) => mapMp4Saved(result.blob.size, mapClipTail(result), name)));
     },
 
-    async exportCardsPng() {
+    async exportCardsPng({ signal } = uncancelled) {
       const screens = openOutput().screens.filter(ticked);
       if (screens.length === 0) return sink.status(statusTexts.noTicked);
       assertAllDrawable('Card', screens.map((s) => [num(s.w), num(s.h)]));
       const t = deps.playhead();
-      for (const [index, screen] of screens.entries()) {
+      sink.status(await eachFile(signal, screens.length, 'card PNG', async (index) => {
+        const screen = screens[index]!;
         const card = deriveSurfaceCard(state, screen);
         const width = num(screen.w), height = num(screen.h);
-        const blob = await still('Card', width, height, (c) => renderCard(c, card, t, noOptions));
-        deps.saveBlob(blob, cardPngName(safe, screen.label ?? '', width, height));
-        sink.progress((index + 1) / screens.length);
-      }
-      sink.status(filesSaved(screens.length, 'card PNG'));
+        const blob = await still(signal, 'Card', width, height, (c) => renderCard(c, card, t, noOptions));
+        return [blob, cardPngName(safe, screen.label ?? '', width, height)];
+      }, (index) => sink.progress((index + 1) / screens.length)));
     },
 
-    async exportCardsMp4() {
+    async exportCardsMp4({ signal } = uncancelled) {
       const screens = openOutput().screens.filter(ticked);
       if (screens.length === 0) return sink.status(statusTexts.noTicked);
       assertAllDrawable('Card', screens.map((s) => [num(s.w), num(s.h)]));
-      for (const [index, screen] of screens.entries()) {
+      sink.status(await eachFile(signal, screens.length, 'card MP4', async (index) => {
+        const screen = screens[index]!;
         sink.status(encodingOf(index, screens.length, screen.label ?? ''));
-        await cardMp4(deriveSurfaceCard(state, screen), screen.label ?? '', (f) => sink.progress((index + f) / screens.length));
-      }
-      sink.status(filesSaved(screens.length, 'card MP4'));
+        const [result, fileName] = await cardMp4(signal, deriveSurfaceCard(state, screen), screen.label ?? '', (f) => sink.progress((index + f) / screens.length));
+        return [result.blob, fileName];
+      }));
     },
 
-    async exportProjectPng() {
+    async exportProjectPng({ signal } = uncancelled) {
       const [width, height] = projectCanvasSize(state);
       const t = deps.playhead();
-      const blob = await still('Project', width, height, (c) => drawProjectCanvas(c, state, t, noOptions));
-      deps.saveBlob(blob, projectPngName(width, height));
-      sink.status(statusTexts.projectPng);
+      const blob = await still(signal, 'Project', width, height, (c) => drawProjectCanvas(c, state, t, noOptions));
+      const fileName = projectPngName(width, height);
+      sink.status(outcomeText(await handOver(signal, blob, fileName), fileName, savedAs(stillsSaved.projectPng)));
     },
 
-    async exportProjectMp4() {
+    async exportProjectMp4({ signal } = uncancelled) {
       const [width, height] = projectCanvasSize(state);
       const withBeep = state.project.outputs.some((o) => o.screens.some(flashes));
       sink.status(statusTexts.encodingProject);
       // Drawn at the canvas's own size: an odd side loses its last row or column.
-      const result = await deps.exportMP4(request('Project', width, height, withBeep, (c, t) => drawProjectCanvas(c, state, t, noOptions)), sink.progress);
-      deps.saveBlob(result.blob, projectMp4Name(width, height, timing()));
-      sink.status(projectMp4Saved(result.blob.size, mapClipTail(result)));
+      const result = await clip(signal, 'Project', width, height, withBeep, (c, t) => drawProjectCanvas(c, state, t, noOptions), sink.progress);
+      const fileName = projectMp4Name(width, height, timing());
+      const outcome = await handOver(signal, result.blob, fileName);
+      sink.status(outcomeText(outcome, fileName, (name) => projectMp4Saved(result.blob.size, mapClipTail(result), name)));
     },
 
-    async exportOutputsPng() {
+    async exportOutputsPng({ signal } = uncancelled) {
       const outputs = [...state.project.outputs];
       assertAllDrawable('Output', outputs.map(outputSize));
-      for (const [index, output] of outputs.entries()) {
-        await mapPng(output);
-        sink.progress((index + 1) / outputs.length);
-      }
-      sink.status(filesSaved(outputs.length, 'output PNG'));
+      sink.status(await eachFile(signal, outputs.length, 'output PNG', (index) => mapPng(signal, outputs[index]!),
+        (index) => sink.progress((index + 1) / outputs.length)));
     },
 
-    async exportOutputsMp4() {
+    async exportOutputsMp4({ signal } = uncancelled) {
       const outputs = [...state.project.outputs];
       assertAllDrawable('Output', outputs.map(outputSize));
-      for (const [index, output] of outputs.entries()) {
+      sink.status(await eachFile(signal, outputs.length, 'output MP4', async (index) => {
+        const output = outputs[index]!;
         sink.status(encodingOf(index, outputs.length, output.name ?? ''));
-        await mapMp4(output, (f) => sink.progress((index + f) / outputs.length));
-      }
-      sink.status(filesSaved(outputs.length, 'output MP4'));
+        const [result, fileName] = await mapMp4(signal, output, (f) => sink.progress((index + f) / outputs.length));
+        return [result.blob, fileName];
+      }));
     },
 
-    async exportAllCardsZip() {
+    async exportAllCardsZip({ signal } = uncancelled) {
       const all = state.project.outputs.flatMap((output) => output.screens.map((screen) => ({ output, screen })));
       if (all.length === 0) return sink.status(statusTexts.noSurfaces);
       assertAllDrawable('Card', all.map(({ screen }) => [num(screen.w), num(screen.h)]));
@@ -213,14 +244,14 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
       for (const { output, screen } of all) {
         const card = cleanCard(deriveSurfaceCard(state, screen));
         const width = num(card.width), height = num(card.height);
-        const blob = await still('Card', width, height, (c) => renderCard(c, card, 0, noOptions));
+        const blob = await still(signal, 'Card', width, height, (c) => renderCard(c, card, 0, noOptions));
         entries.push({ path: paths.take(output.name ?? '', screen.label ?? '', width, height), blob });
         sink.progress(entries.length / all.length);
       }
       sink.status(statusTexts.zipping);
-      const zip = await deps.zipFiles(entries);
-      deps.saveBlob(zip, zipName);
-      sink.status(cardsZipped(all.length, zip.size));
+      const zip = await deps.zipFiles(entries, { signal });
+      const outcome = await handOver(signal, zip, zipName);
+      sink.status(outcomeText(outcome, zipName, (name) => cardsZipped(all.length, zip.size, name)));
     },
   };
 }

@@ -82,10 +82,14 @@ export function mapClipTail(result: ClipAudio): string {
   return result.audio ? beepTail(result) : '.';
 }
 
+/** What a still's status says it was, before " as <name>." or the full stop. */
+export const stillsSaved = {
+  png: 'PNG saved',
+  mapPng: 'Map PNG saved',
+  projectPng: 'Project PNG saved',
+} as const;
+
 export const statusTexts = {
-  png: 'PNG saved.',
-  mapPng: 'Map PNG saved.',
-  projectPng: 'Project PNG saved.',
   encoding: 'Encoding…',
   encodingMap: 'Encoding map…',
   encodingProject: 'Encoding project…',
@@ -98,16 +102,19 @@ export function encodingOf(index: number, count: number, name: string): string {
   return `Encoding ${index + 1}/${count}: ${name}…`;
 }
 
-export function mp4Saved(bytes: number, tail: string): string {
-  return `MP4 saved (${megabytes(bytes)} MB)${tail}`;
+/** " as <name>" once the host has written the file under that name; nothing for a download. */
+const asName = (name?: string) => (name ? ` as ${name}` : '');
+
+export function mp4Saved(bytes: number, tail: string, name?: string): string {
+  return `MP4 saved (${megabytes(bytes)} MB)${asName(name)}${tail}`;
 }
 
-export function mapMp4Saved(bytes: number, tail: string): string {
-  return `Map MP4 saved (${megabytes(bytes)} MB)${tail}`;
+export function mapMp4Saved(bytes: number, tail: string, name?: string): string {
+  return `Map MP4 saved (${megabytes(bytes)} MB)${asName(name)}${tail}`;
 }
 
-export function projectMp4Saved(bytes: number, tail: string): string {
-  return `Project MP4 saved (${megabytes(bytes)} MB)${tail}`;
+export function projectMp4Saved(bytes: number, tail: string, name?: string): string {
+  return `Project MP4 saved (${megabytes(bytes)} MB)${asName(name)}${tail}`;
 }
 
 /** "3 output PNGs saved.", "1 card MP4 saved." */
@@ -115,9 +122,11 @@ export function filesSaved(count: number, what: string): string {
   return `${count} ${what}${plural(count)} saved.`;
 }
 
-export function cardsZipped(count: number, bytes: number): string {
-  return `${count} clean card${plural(count)} zipped (${megabytes(bytes)} MB).`;
+export function cardsZipped(count: number, bytes: number, name?: string): string {
+  return `${count} clean card${plural(count)} zipped (${megabytes(bytes)} MB)${name ? ` and saved as ${name}` : ''}.`;
 }
+
+export const cancelledStatus = 'Export cancelled.';
 
 export function failedStatus(error: unknown): string {
   const message = error instanceof Error ? error.message : String(error);

@@ -8,15 +8,24 @@ class FakeElement {
   hidden = false;
   value = 0;
   textContent: string | null = '';
+  /** Click listeners. */
   readonly listeners: (() => void)[] = [];
-  addEventListener(_type: string, listener: () => void) { this.listeners.push(listener); }
+  readonly keyListeners: ((event: { key: string; preventDefault(): void }) => void)[] = [];
+  addEventListener(type: string, listener: () => void) { (type === 'keydown' ? this.keyListeners : this.listeners).push(listener); }
   click() { for (const l of this.listeners) l(); }
+  /** Presses a key; true when a listener took it. */
+  key(key: string): boolean {
+    let taken = false;
+    for (const l of this.keyListeners) l({ key, preventDefault: () => { taken = true; } });
+    return taken;
+  }
 }
 
 function fakeDocument() {
   const elements = new Map<string, FakeElement>();
-  const ids = [...exportButtonIds, 'exportProgress', 'exportStatus', 'exportCard', 'exportMapButtons', 'exportProjectButtons'];
+  const ids = [...exportButtonIds, 'exportProgress', 'exportCancel', 'exportStatus', 'exportCard', 'exportMapButtons', 'exportProjectButtons'];
   for (const id of ids) elements.set(id, new FakeElement());
+  elements.get('exportCancel')!.hidden = true; // as the document has it
   return { elements, root: { getElementById: (id: string) => elements.get(id) ?? null } as unknown as Document };
 }
 
@@ -41,4 +50,27 @@ it('shows exactly the group of the view', () => {
   const { elements, root } = fakeDocument();
   showExportGroup(root, 'map');
   expect(['exportCard', 'exportMapButtons', 'exportProjectButtons'].map((id) => elements.get(id)!.hidden)).toEqual([true, false, true]);
+});
+
+it.each([
+  ['the Cancel button', (cancel: FakeElement) => cancel.click()],
+  ['Esc in the panel', (cancel: FakeElement) => { expect(cancel.key('Escape')).toBe(true); }],
+])('%s stops the running export and leaves the panel ready for the next', async (_how, stop) => {
+  const { elements, root } = fakeDocument();
+  const { deps, rec } = fakeDeps(projectState([]), {
+    exportMP4: (request) => new Promise((_, reject) => request.signal!.addEventListener('abort', () => reject(request.signal!.reason))),
+  });
+  const panel = wireExportPanel(root, deps);
+  const cancel = elements.get('exportCancel')!;
+  expect(cancel.hidden).toBe(true);
+  expect(cancel.key('Escape')).toBe(false); // nothing to stop
+  elements.get('exportMp4')!.click();
+  expect(cancel.hidden).toBe(false);
+  stop(cancel);
+  await new Promise((resolve) => setTimeout(resolve, 0));
+  expect(elements.get('exportStatus')!.textContent).toBe('Export cancelled.');
+  expect([cancel.hidden, elements.get('exportProgress')!.hidden, elements.get('exportMp4')!.disabled]).toEqual([true, true, false]);
+  expect(rec.saved).toEqual([]);
+  await panel.run('exportPng');
+  expect(elements.get('exportStatus')!.textContent).toBe('PNG saved.');
 });

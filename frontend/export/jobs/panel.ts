@@ -1,15 +1,23 @@
 // The Export panel: one click handler per button, each running its job
-// through the busy wrapper, and the group shown for the current view.
+// through the busy wrapper; the Cancel button and Esc; the group shown for
+// the current view.
 import { exportButtonIds, makeExportJobs, type ExportButtonId, type ExportDeps, type ExportJob } from './jobs';
-import { runExport, type ExportPanelParts } from './runExport';
+import { cancelExport, runExport, type ExportPanelParts } from './runExport';
 
 export const exportGroupIds = { card: 'exportCard', map: 'exportMapButtons', project: 'exportProjectButtons' } as const;
 export type ExportView = keyof typeof exportGroupIds;
 
-function byId<T extends HTMLElement>(root: ParentNode & { getElementById?: (id: string) => HTMLElement | null }, id: string): T {
-  const element = root.getElementById ? root.getElementById(id) : root.querySelector(`#${id}`);
+type Root = Document | ParentNode;
+
+function find<T extends HTMLElement>(root: Root, id: string): T | null {
+  const finder = root as ParentNode & { getElementById?: (id: string) => HTMLElement | null };
+  return (finder.getElementById ? finder.getElementById(id) : root.querySelector(`#${id}`)) as T | null;
+}
+
+function byId<T extends HTMLElement>(root: Root, id: string): T {
+  const element = find<T>(root, id);
   if (!element) throw new Error(`The export panel has no element "${id}".`);
-  return element as T;
+  return element;
 }
 
 export interface WiredExportPanel {
@@ -20,25 +28,54 @@ export interface WiredExportPanel {
 }
 
 /**
- * Finds the eleven buttons, `exportProgress` and `exportStatus` under root
- * (the document), installs one click handler per button and returns the
- * parts and jobs. Call once at start-up.
+ * Focus goes where the user can stop the export (its button is disabled
+ * now), and back to that button once the export ends, unless the user has
+ * moved it elsewhere meanwhile.
  */
-export function wireExportPanel(root: Document | ParentNode, deps: ExportDeps): WiredExportPanel {
+function moveFocus(cancel: HTMLElement, started: HTMLElement): { restore(): void } {
+  if (typeof cancel.focus !== 'function') return { restore() {} };
+  cancel.focus();
+  return {
+    restore() {
+      const doc = cancel.ownerDocument;
+      const active = doc?.activeElement;
+      if (!active || active === cancel || active === doc.body) started.focus();
+    },
+  };
+}
+
+/**
+ * Finds the eleven buttons, `exportProgress`, `exportCancel` and
+ * `exportStatus` under root (the document), installs one click handler per
+ * button, the Cancel button and Esc within the panel, and returns the parts
+ * and jobs. Call once at start-up.
+ */
+export function wireExportPanel(root: Root, deps: ExportDeps): WiredExportPanel {
   const buttons = exportButtonIds.map((id) => byId<HTMLButtonElement>(root, id));
   const progress = byId<HTMLProgressElement>(root, 'exportProgress');
+  const cancel = byId<HTMLButtonElement>(root, 'exportCancel');
   const status = byId<HTMLElement>(root, 'exportStatus');
-  const parts: ExportPanelParts = { buttons, progress, status };
+  const parts: ExportPanelParts = { buttons, progress, status, cancel };
   const jobs = makeExportJobs(deps, {
     status: (text) => { status.textContent = text; },
     progress: (fraction) => { progress.value = fraction; },
   });
-  const run = (id: ExportButtonId) => runExport(parts, jobs[id]);
-  exportButtonIds.forEach((id, i) => buttons[i]!.addEventListener('click', () => { void run(id); }));
+  const run = (id: ExportButtonId) => runExport(parts, (exportRun) => jobs[id](exportRun));
+  exportButtonIds.forEach((id, i) => buttons[i]!.addEventListener('click', () => {
+    const running = run(id);
+    const focus = moveFocus(cancel, buttons[i]!);
+    void running.finally(() => focus.restore());
+  }));
+  cancel.addEventListener('click', () => { cancelExport(); });
+  // Esc while the focus is inside the export panel (the Cancel button has it once an export starts).
+  const panel = (cancel as { closest?: (selector: string) => Element | null }).closest?.('[data-panel="export"]') ?? cancel;
+  panel.addEventListener('keydown', (event) => {
+    if ((event as KeyboardEvent).key === 'Escape' && cancelExport()) event.preventDefault();
+  });
   return { parts, jobs, run };
 }
 
 /** Shows exactly the group of buttons of the view and hides the other two. */
-export function showExportGroup(root: Document | ParentNode, view: ExportView): void {
+export function showExportGroup(root: Root, view: ExportView): void {
   for (const [key, id] of Object.entries(exportGroupIds)) byId(root, id).hidden = key !== view;
 }

@@ -1,16 +1,21 @@
 import { describe, expect, it } from 'vitest';
 import { makeExportJobs } from './jobs';
-import { exportState, runExport, type ExportPanelParts } from './runExport';
-import { fakeDeps, projectState } from './testing';
+import { cancelExport, exportState, runExport, type ExportPanelParts } from './runExport';
+import { fakeDeps, projectState, screen } from './testing';
 import type { Mp4Result } from '../video/index';
 
-function panel(): ExportPanelParts & { status: { textContent: string | null } } {
+function panel(): ExportPanelParts & { status: { textContent: string | null }; cancel: { hidden: boolean } } {
   return {
     buttons: Array.from({ length: 11 }, () => ({ disabled: false })),
     progress: { value: 0.7, hidden: true },
     status: { textContent: 'previous' },
+    cancel: { hidden: true },
   };
 }
+
+/** An encoder that runs until its request is cancelled. */
+const endlessEncoder = (request: { signal?: AbortSignal }): Promise<Mp4Result> =>
+  new Promise((_, reject) => request.signal!.addEventListener('abort', () => reject(request.signal!.reason)));
 
 /** An encoder that finishes only when told to. */
 function heldEncoder() {
@@ -66,5 +71,40 @@ describe('runExport', () => {
     const parts = panel();
     await runExport(parts, () => Promise.reject('no PNG'));
     expect(parts.status.textContent).toBe('Export failed: no PNG');
+  });
+});
+
+describe('Cancel', () => {
+  it('stops a clip: "Export cancelled.", nothing handed over, the panel back as before, and the next export works', async () => {
+    const parts = panel();
+    const { deps, sink, rec } = fakeDeps(projectState([]), { exportMP4: endlessEncoder });
+    const jobs = makeExportJobs(deps, sink);
+    expect(cancelExport()).toBe(false);
+
+    const running = runExport(parts, jobs.exportMp4);
+    expect(parts.cancel.hidden).toBe(false);
+    expect(cancelExport()).toBe(true);
+    await running;
+    expect(parts.status.textContent).toBe('Export cancelled.');
+    expect(rec.saved).toEqual([]);
+    expect([exportState.exporting, parts.progress.hidden, parts.cancel.hidden, parts.buttons.some((b) => b.disabled)]).toEqual([false, true, true, false]);
+    expect(cancelExport()).toBe(false);
+
+    await runExport(parts, jobs.exportPng);
+    expect(rec.statuses.at(-1)).toBe('PNG saved.');
+    expect(rec.saved.map(([name]) => name)).toEqual(['barsmith_1920x1080.png']);
+  });
+
+  it('stops an archive between two cards: no archive is built or handed over', async () => {
+    const parts = panel();
+    const state = projectState([{ id: 1, name: 'A', width: 64, height: 36, screens: [screen(1, 'L', 32, 18), screen(2, 'R', 32, 18)] }]);
+    const { deps, sink, rec } = fakeDeps(state);
+    let zipped = false;
+    deps.zipFiles = async () => { zipped = true; return new Blob([]); };
+    const running = runExport(parts, makeExportJobs(deps, sink).exportAllCardsZip);
+    cancelExport();
+    await running;
+    expect(rec.pngs).toHaveLength(1);
+    expect([zipped, rec.saved, parts.status.textContent]).toEqual([false, [], 'Export cancelled.']);
   });
 });

@@ -1,6 +1,6 @@
 // Stand-ins for the jobs' surroundings: a project, the editor's getters and
 // recording encoders, for tests of what each button makes.
-import { normalizeState, type OutputRecord, type ScreenRecord, type State } from '../../project/index';
+import { downloadedOutcome, normalizeState, type OutputRecord, type SaveOutcome, type ScreenRecord, type State } from '../../project/index';
 import { RecordingContext } from '../../render/testing/recordingContext';
 import type { Mp4Request, Mp4Result } from '../video/index';
 import type { ZipEntry } from '../zip/index';
@@ -36,6 +36,8 @@ export interface FakeDepsOptions {
   aac?: boolean;
   /** Replaces the MP4 encoder. */
   exportMP4?: ExportDeps['exportMP4'];
+  /** What each hand-off comes to, in turn (a browser download when none is left). */
+  outcomes?: SaveOutcome[];
 }
 
 export function fakeDeps(state: State, options: FakeDepsOptions = {}): { deps: ExportDeps; sink: ExportSink; rec: Recorded } {
@@ -46,7 +48,10 @@ export function fakeDeps(state: State, options: FakeDepsOptions = {}): { deps: E
     editingScreen: () => options.editing ?? null,
     resolveActiveCard: () => (options.editing ? { ...options.editing.card, width: options.editing.w, height: options.editing.h, fps: state.fps, duration: state.duration, countDown: state.countDown, timecodeStart: state.timecodeStart } : state),
     playhead: () => options.playhead ?? 0,
-    saveBlob: (blob, name) => { rec.saved.push([name, blob.size]); },
+    saveBlob: async (blob, name) => {
+      rec.saved.push([name, blob.size]);
+      return options.outcomes?.shift() ?? downloadedOutcome;
+    },
     safeFileName: sanitise,
     async exportPNG(width, height, draw) {
       const rc = new RecordingContext();

@@ -197,3 +197,39 @@ describe('exportMP4 with stand-in encoders', () => {
       .rejects.toThrow('H.264 encoding is not supported at 7680×4320@25 on this machine.');
   });
 });
+
+describe('cancelling a clip', () => {
+  const stop = new Error('Export cancelled.');
+
+  it('stops right after the frame being drawn, closes the encoder, frees the frame canvas and rejects with the reason', async () => {
+    const { platform, log } = fakePlatform();
+    const controller = new AbortController();
+    const request = loggedRequest(log, { fps: 25, duration: 4 });
+    const draw = request.draw;
+    request.draw = (c, time, w, h) => {
+      draw(c, time, w, h);
+      if (log.draws.length === 31) controller.abort(stop);
+    };
+    await expect(exportMP4({ ...request, signal: controller.signal }, undefined, platform)).rejects.toBe(stop);
+    expect(log.draws).toHaveLength(31);
+    expect(log.frames).toHaveLength(31);
+    expect(log.closedEncoders).toBe(1);
+    expect(log.frameCanvases).toEqual([{ width: 0, height: 0 }]);
+  });
+
+  it('stops the beep between blocks and closes both encoders', async () => {
+    const controller = new AbortController();
+    const { platform, log } = fakePlatform({ onAudioInput: (index) => { if (index === 1) controller.abort(stop); } });
+    await expect(exportMP4({ ...loggedRequest(log, { fps: 25, duration: 3, withBeep: true }), signal: controller.signal }, undefined, platform)).rejects.toBe(stop);
+    expect(log.audioInputs).toHaveLength(2);
+    expect([log.videoEncoders, log.audioEncoders, log.closedEncoders]).toEqual([1, 1, 2]);
+  });
+
+  it('makes no encoder for a request cancelled before it starts', async () => {
+    const { platform, log } = fakePlatform();
+    const controller = new AbortController();
+    controller.abort(stop);
+    await expect(exportMP4({ ...loggedRequest(log), signal: controller.signal }, undefined, platform)).rejects.toBe(stop);
+    expect([log.videoEncoders, log.draws.length]).toEqual([0, 0]);
+  });
+});

@@ -17,6 +17,11 @@ export interface Mp4Request {
   withBeep: boolean;
   /** Paints one whole frame at the given time (seconds) and frame size. */
   draw(context: CanvasRenderingContext2D, time: number, width: number, height: number): void;
+  /**
+   * Stops the clip within a frame when aborted: the encoders are closed and
+   * the call rejects with the signal's reason.
+   */
+  signal?: AbortSignal;
 }
 
 export interface Mp4Result {
@@ -80,7 +85,9 @@ export async function exportMP4(
   }
   const plan = planClip(request);
   const { width: W, height: H, fps, rate, frames: N } = plan;
+  const { signal } = request;
   checkClipPlan(plan, request.duration, platform.maxClipBytes);
+  signal?.throwIfAborted();
   platform.startCodecs?.();
 
   const videoConfig: VideoEncoderConfig = { codec: plan.codec, width: W, height: H, bitrate: plan.bitrate, framerate: rateValue(rate) };
@@ -121,12 +128,15 @@ export async function exportMP4(
     },
     error: fail,
   });
+  let frameCanvas: CanvasImageSource | undefined;
   try {
     encoder.configure(videoConfig);
     const { canvas, context } = platform.createCanvas(W, H);
+    frameCanvas = canvas;
     const duration = frameDuration(fps);
     for (let k = 0; k < N; k++) {
       throwIfFailed();
+      signal?.throwIfAborted();
       request.draw(context, frameTime(k, rate), W, H);
       const frame = new platform.VideoFrame(canvas, { timestamp: frameTimestamp(k, fps), duration });
       try {
@@ -134,18 +144,24 @@ export async function exportMP4(
       } finally {
         frame.close();
       }
-      while (encoder.encodeQueueSize > 4) await platform.yieldToEventLoop();
+      while (encoder.encodeQueueSize > 4) {
+        await platform.yieldToEventLoop();
+        signal?.throwIfAborted();
+      }
       if (k % 5 === 0) {
         onProgress?.(k / N);
         await platform.yieldToEventLoop();
       }
     }
     await encoder.flush();
+    signal?.throwIfAborted();
   } catch (error) {
-    // An encoder that reported an error also rejects what follows; its own message says more.
-    throw failure ?? error;
+    // A cancel says so; an encoder that reported an error also rejects what
+    // follows, and its own message says more.
+    throw signal?.aborted ? signal.reason : failure ?? error;
   } finally {
     if (encoder.state !== 'closed') encoder.close();
+    release(frameCanvas);
   }
   throwIfFailed();
   check.finish();
@@ -153,8 +169,9 @@ export async function exportMP4(
   const delay = measuring ? await within(measuring, delayWait) : null;
   if (beep) {
     if (delay) writer.skipAudioPriming(delay, beep.length);
-    await encodeBeep(platform, writer, encoderFeed(beep, delay ?? unmeasuredPriming), fail);
+    await encodeBeep(platform, writer, encoderFeed(beep, delay ?? unmeasuredPriming), fail, signal);
   }
+  signal?.throwIfAborted();
   throwIfFailed();
 
   writer.finalize();
@@ -162,6 +179,14 @@ export async function exportMP4(
   return {
     blob: fileBlob(target.buffer!), audio, audioSkipped: request.withBeep && !audio, audioDelayUnknown: audio && !delay,
   };
+}
+
+/** Gives back a frame canvas's pixels at once rather than whenever it is collected (8K frames hold 130 MB). */
+function release(canvas: CanvasImageSource | undefined): void {
+  if (canvas && 'width' in canvas && 'height' in canvas && typeof canvas.width === 'number') {
+    (canvas as { width: number; height: number }).width = 0;
+    (canvas as { width: number; height: number }).height = 0;
+  }
 }
 
 /** Chromium refuses a blob part above 2 GiB: a file that overshoots its estimate goes in in 1 GiB parts. */
@@ -174,7 +199,7 @@ function fileBlob(buffer: ArrayBuffer): Blob {
 }
 
 async function encodeBeep(
-  platform: CodecPlatform, writer: Mp4Writer, samples: Float32Array<ArrayBuffer>, fail: (error: unknown) => void,
+  platform: CodecPlatform, writer: Mp4Writer, samples: Float32Array<ArrayBuffer>, fail: (error: unknown) => void, signal?: AbortSignal,
 ): Promise<void> {
   const stamper = new AudioStamper();
   let failed = false;
@@ -193,6 +218,7 @@ async function encodeBeep(
   try {
     encoder.configure(aacConfig);
     for (const block of audioBlocks(samples)) {
+      signal?.throwIfAborted();
       const data = new platform.AudioData({
         format: 'f32-planar',
         sampleRate: beepSampleRate,

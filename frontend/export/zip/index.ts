@@ -1,4 +1,4 @@
 export { crc32 } from './crc32';
 export { writeZip, type WriteZipOptions, type ZipInput } from './writeZip';
-export { zipFiles, type ZipEntry } from './zipFiles';
+export { zipFiles, type ZipEntry, type ZipFilesOptions } from './zipFiles';
 export { ZipError, type ZipErrorCode } from './zipError';

@@ -1,6 +1,7 @@
 // The JSON files: one wrapper around three kinds (project, output, card),
 // their suggested names and the status texts of saving them.
 import type { Card } from '../../render';
+import { outcomeText, savedAs, type SaveOutcome } from '../handOff';
 import { deriveSurfaceCard, type OutputRecord, type ScreenRecord } from '../record';
 import { stripTransient } from '../serialize';
 import { state } from '../state';
@@ -8,8 +9,8 @@ import { findEntry, loadHub, readProject } from './hub';
 
 /** How a finished file reaches the user, and the sanitiser for names built from labels. */
 export interface FileHandOff {
-  /** Hands the file over (a save dialog or a download); returns at once. */
-  saveBlob(blob: Blob, fileName: string): void;
+  /** Hands the file over (a save dialog or a download); resolves with what became of it. */
+  saveBlob(blob: Blob, fileName: string): Promise<SaveOutcome>;
   safeFileName(text: string): string;
 }
 
@@ -54,37 +55,51 @@ export function fileText(kind: FileKind, record: unknown): string {
   return JSON.stringify(wrapper, stripTransient, 2);
 }
 
-/** Builds the wrapper and hands it to the user under the suggested name; returns at once. */
-export function saveJsonFile(handOff: FileHandOff, kind: FileKind, record: unknown, fileName: string): void {
+/**
+ * Builds the wrapper (from the record as it is now) and hands it to the
+ * user under the suggested name; resolves with what became of it.
+ */
+export function saveJsonFile(handOff: FileHandOff, kind: FileKind, record: unknown, fileName: string): Promise<SaveOutcome> {
   const blob = new Blob([fileText(kind, record)], { type: 'application/json' });
-  handOff.saveBlob(blob, fileName);
+  return handOff.saveBlob(blob, fileName);
 }
 
-/** The side panel's "Save project": the live state. Returns the status text. */
-export function saveProjectFile(handOff: FileHandOff): string {
-  saveJsonFile(handOff, 'project', state, 'barsmith-project.json');
-  return 'Project saved.';
+/**
+ * Saves a file and, once the user has answered, gives the status text:
+ * `what` and, when the host wrote it, its name ("Project saved as
+ * barsmith-project.json."); or why nothing was saved.
+ */
+async function saveAndSay(handOff: FileHandOff, kind: FileKind, record: unknown, fileName: string, what: string): Promise<string> {
+  const outcome = await saveJsonFile(handOff, kind, record, fileName);
+  return outcomeText(outcome, fileName, savedAs(what));
 }
 
-/** The side panel's "Save card" (card mode): the active card, named after the edited surface. Returns the status text. */
-export function saveCardFile(handOff: FileHandOff, surface: ScreenRecord | null): string {
+/** The side panel's "Save project": the live state. Resolves with the status text. */
+export function saveProjectFile(handOff: FileHandOff): Promise<string> {
+  return saveAndSay(handOff, 'project', state, 'barsmith-project.json', 'Project saved');
+}
+
+/** The side panel's "Save card" (card mode): the active card, named after the edited surface. */
+export function saveCardFile(handOff: FileHandOff, surface: ScreenRecord | null): Promise<string> {
   const card = surface ? deriveSurfaceCard(state, surface) : state;
   const suffix = surface ? handOff.safeFileName(surface.label) : 'design';
-  saveJsonFile(handOff, 'card', cardFileData(card), `barsmith-card_${suffix}.json`);
-  return 'Card design saved.';
+  return saveAndSay(handOff, 'card', cardFileData(card), `barsmith-card_${suffix}.json`, 'Card design saved');
 }
 
-/** "Save" in a row of the outputs list. Returns the status text. */
-export function saveOutputFile(handOff: FileHandOff, output: OutputRecord): string {
-  saveJsonFile(handOff, 'output', output, `barsmith-output_${handOff.safeFileName(output.name)}.json`);
-  return `Output "${output.name}" saved.`;
+/** "Save" in a row of the outputs list. */
+export function saveOutputFile(handOff: FileHandOff, output: OutputRecord): Promise<string> {
+  return saveAndSay(handOff, 'output', output, `barsmith-output_${handOff.safeFileName(output.name)}.json`, `Output "${output.name}" saved`);
 }
 
 /**
  * "Save" in a splash row: the record as stored (an empty record when it is
- * missing, which imports as the defaults), named after the project. No message.
+ * missing, which imports as the defaults), named after the project. A
+ * download says nothing (null); the host's answer is shown on the splash, so
+ * that a cancelled or failed save is never mistaken for a saved one.
  */
-export function saveStoredProjectFile(handOff: FileHandOff, id: string): void {
+export async function saveStoredProjectFile(handOff: FileHandOff, id: string): Promise<string | null> {
   const name = findEntry(loadHub(), id)?.name ?? '';
-  saveJsonFile(handOff, 'project', readProject(id) ?? {}, `barsmith-${handOff.safeFileName(name)}.json`);
+  const fileName = `barsmith-${handOff.safeFileName(name)}.json`;
+  const outcome = await saveJsonFile(handOff, 'project', readProject(id) ?? {}, fileName);
+  return outcome.kind === 'downloaded' ? null : outcomeText(outcome, fileName, savedAs('Project saved'));
 }

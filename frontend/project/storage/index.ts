@@ -1,7 +1,7 @@
 // Project storage and files: the store, the hub, the open project's life,
 // the legacy migration, file saving and import.
 export {
-  setStore, hubKey, projectKeyPrefix, projectKey, legacyKey, panelsKey,
+  setStore, hubKey, projectKeyPrefix, projectKey, legacyKey, panelsKey, startStoreJournal,
   type KeyValueStore,
 } from './store';
 export { makeProjectId, migratedProjectId } from './projectIds';
@@ -24,4 +24,8 @@ export {
   type PickedFile, type FilePicker, type ImportContext, type ImportReport, type StatusLine,
 } from './importFile';
 export { readPanelMemory, writePanelMemory } from './panels';
+export {
+  Journal, startJournal, journalSettled, setJournal, openJournalDb, journalSeqKey,
+  type JournalDb, type JournalEntry, type JournalStore,
+} from './journal';
 export { createNewProject, confirmDeleteProject, deleteQuestion } from './splashActions';

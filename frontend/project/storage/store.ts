@@ -1,6 +1,9 @@
 // The key/value store projects live in, and its keys. Every access is
 // guarded: a store that is missing, locked or full refuses quietly, and the
-// caller learns only whether its write went through.
+// caller learns only whether its write went through. Every write that goes
+// through is also journalled (see journal.ts), so that a program killed
+// before the store commits it loses nothing.
+import { activeJournal, startJournal } from './journal';
 
 /** The part of `localStorage` the program uses; tests put a fake in its place. */
 export interface KeyValueStore {
@@ -64,10 +67,11 @@ export function writeText(key: string, text: string): boolean {
   if (!target) return false;
   try {
     target.setItem(key, text);
-    return true;
   } catch {
     return false;
   }
+  activeJournal()?.record(target, key, text);
+  return true;
 }
 
 /** Removes the key; false when the store refused. */
@@ -76,8 +80,19 @@ export function removeKey(key: string): boolean {
   if (!target) return false;
   try {
     target.removeItem(key);
-    return true;
   } catch {
     return false;
   }
+  activeJournal()?.record(target, key, null);
+  return true;
+}
+
+/**
+ * Starts the journal over the page's store: puts back what the store lost
+ * when the program last stopped and journals every later write. Call once,
+ * before anything reads the store; returns how many writes were put back.
+ */
+export async function startStoreJournal(): Promise<number> {
+  const target = store();
+  return target ? startJournal(target) : 0;
 }

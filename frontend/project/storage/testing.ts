@@ -2,6 +2,7 @@
 // that records what the editor would be told and would show.
 import { vi, type Mock } from 'vitest';
 import { subscribe } from '../changes';
+import { downloadedOutcome, type SaveOutcome } from '../handOff';
 import type { ScreenRecord } from '../record';
 import type { FileHandOff } from './files';
 import type { ImportContext, ImportReport, StatusLine } from './importFile';
@@ -40,6 +41,8 @@ export interface Harness {
   mode: 'card' | 'map' | 'project';
   screen: ScreenRecord | null;
   answer: boolean;
+  /** What the next hand-off of a file comes to (a browser download unless a test says otherwise). */
+  outcome: SaveOutcome;
   hooks: {
     syncNdi: Mock<() => void>;
     showEditor: Mock<() => void>;
@@ -63,7 +66,7 @@ export function installHarness(): Harness {
   const store = new MemoryStore();
   const previousStore = setStore(store);
   const h = {
-    store, status: [], warnings: [], files: [], mode: 'card', screen: null, answer: true,
+    store, status: [], warnings: [], files: [], mode: 'card', screen: null, answer: true, outcome: downloadedOutcome,
   } as unknown as Harness;
   h.hooks = {
     syncNdi: vi.fn<() => void>(),
@@ -73,7 +76,10 @@ export function installHarness(): Harness {
     confirm: vi.fn(async (_question: string) => h.answer),
   };
   h.handOff = {
-    saveBlob: (blob, name) => { h.files.push({ name, text: blob.text(), type: blob.type }); },
+    saveBlob: async (blob, name) => {
+      h.files.push({ name, text: blob.text(), type: blob.type });
+      return h.outcome;
+    },
     safeFileName: (text) => (text ? text.replace(/[^A-Za-z0-9_-]+/g, '_') : 'card'),
   };
   h.context = () => ({

@@ -20,6 +20,8 @@ export interface FakeOptions {
   codecDelay?: number;
   /** The file decoder never answers. */
   decodeHangs?: boolean;
+  /** Called with each block of samples the audio encoder is given. */
+  onAudioInput?: (index: number) => void;
 }
 
 export interface FakeLog {
@@ -34,6 +36,10 @@ export interface FakeLog {
   maxQueue: number;
   /** Files handed to the file decoder. */
   decodedFiles: Uint8Array[];
+  /** Encoders of either kind closed so far. */
+  closedEncoders: number;
+  /** The frame canvases made, as they are now. */
+  frameCanvases: { width: number; height: number }[];
 }
 
 const avcRecord = new Uint8Array([1, 0x64, 0, 0x28, 0xff, 0xe1, 0, 4, 0x67, 0x64, 0, 0x28, 1, 0, 4, 0x68, 0xee, 0x3c, 0x80]);
@@ -41,6 +47,7 @@ const avcRecord = new Uint8Array([1, 0x64, 0, 0x28, 0xff, 0xe1, 0, 4, 0x67, 0x64
 export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatform; log: FakeLog } {
   const log: FakeLog = {
     videoEncoders: 0, audioEncoders: 0, audioChecks: 0, frames: [], audioInputs: [], draws: [], canvases: [], yields: 0, maxQueue: 0, decodedFiles: [],
+    closedEncoders: 0, frameCanvases: [],
   };
   const pending: (() => void)[] = [];
   const drain = () => { for (const task of pending.splice(0)) task(); };
@@ -78,7 +85,10 @@ export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatfo
       drain();
       if (this.state === 'closed') throw new Error('flush on a closed encoder');
     }
-    close() { this.state = 'closed'; }
+    close() {
+      this.state = 'closed';
+      log.closedEncoders++;
+    }
   }
 
   class FakeAudioEncoder {
@@ -95,6 +105,7 @@ export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatfo
     constructor(private readonly init: { output: (c: unknown, m?: unknown) => void }) { log.audioEncoders++; }
     configure() { this.state = 'configured'; }
     encode(data: { timestamp: number; numberOfFrames: number; format: string }) {
+      options.onAudioInput?.(log.audioInputs.length);
       log.audioInputs.push({ timestamp: data.timestamp, numberOfFrames: data.numberOfFrames, format: data.format });
       this.buffered += data.numberOfFrames;
       const input = (data as unknown as { data?: Float32Array }).data;
@@ -112,7 +123,10 @@ export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatfo
         this.init.output(chunk, n === 0 ? { decoderConfig: { codec: 'mp4a.40.2', sampleRate: 48000, numberOfChannels: 1, description: new Uint8Array([0x11, 0x88]) } } : undefined);
       }
     }
-    close() { this.state = 'closed'; }
+    close() {
+      this.state = 'closed';
+      log.closedEncoders++;
+    }
   }
 
   // What the file decoder gives back: the last encoding's input behind the codec's priming.
@@ -150,7 +164,9 @@ export function fakePlatform(options: FakeOptions = {}): { platform: CodecPlatfo
     encoderDelays: new DelayCache(),
     createCanvas(width, height) {
       log.canvases.push([width, height]);
-      return { canvas: {} as CanvasImageSource, context: {} as CanvasRenderingContext2D };
+      const canvas = { width, height };
+      log.frameCanvases.push(canvas);
+      return { canvas: canvas as unknown as CanvasImageSource, context: {} as CanvasRenderingContext2D };
     },
     async yieldToEventLoop() {
       // One output per turn: a slow encoder, so the loop has to wait for it.
