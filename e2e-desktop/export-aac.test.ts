@@ -134,7 +134,7 @@ it('a 3 s 29.97 clip with the sync beep: 90 frames at 30000/1001, every beep ons
   writeFileSync(join(app.dir, 'save-answer'), target);
   await app.driver.executeScript('document.getElementById("exportMp4").click();');
   await app.driver.wait(async () => /saved|failed|No /.test(await status()), 300_000, 'the clip was not saved', 250);
-  expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\) with beep track\.$/);
+  expect(await status()).toMatch(/^MP4 saved \(\d+\.\d MB\) as sync2997\.mp4 with beep track\.$/);
 
   const info = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-show_streams', '-of', 'json', target], { encoding: 'utf8' })) as { streams: Record<string, string | number>[] };
   expect(info.streams[0]).toMatchObject({ codec_type: 'video', nb_frames: '90', r_frame_rate: '30000/1001', avg_frame_rate: '30000/1001' });
