@@ -2,14 +2,9 @@
 // exports and the NDI client register their operations here at start-up.
 // Until one registers, its slot does nothing (a list stays empty, a button
 // does nothing) rather than pretending to work.
-import type { ScreenRecord, State } from '../project';
+import type { NdiClientRecord, ScreenRecord } from '../project';
 
-/** The record handed to the NDI client. */
-export interface NdiClientRecord {
-  state: State;
-  isActive(): boolean;
-  save(): void;
-}
+export type { NdiClientRecord };
 
 /** A picture of width × height drawn by `draw`, as a PNG (none when it cannot be encoded). */
 export type ExportPng = (width: number, height: number, draw: (context: CanvasRenderingContext2D) => void) => Promise<Blob | null>;

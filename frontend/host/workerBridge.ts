@@ -5,10 +5,12 @@
 // Workers send frames, nothing else (and ask for the runtime's state once, to
 // open the way before the first frame).
 
+import { frameOutcome, type FrameOutcome } from './commands';
+
 const endpoint = 'barsmith://app/__invoke/';
 
 /** Sends one frame of RGBA pixels to the sender `id`; rejects with the host's error text. */
-export async function ndiFrameFromWorker(id: string, pixels: ArrayBuffer | ArrayBufferView, fetchImpl: typeof fetch = fetch): Promise<void> {
+export async function ndiFrameFromWorker(id: string, pixels: ArrayBuffer | ArrayBufferView, fetchImpl: typeof fetch = fetch): Promise<FrameOutcome> {
   const response = await fetchImpl(`${endpoint}ndi_frame`, {
     method: 'POST',
     body: pixels as BodyInit,
@@ -21,6 +23,7 @@ export async function ndiFrameFromWorker(id: string, pixels: ArrayBuffer | Array
   });
   const text = await response.text();
   if (!response.ok) throw text;
+  return frameOutcome(JSON.parse(text));
 }
 
 /** Asks `ndi_status` once: the first request of a worker is slow, so a worker makes it before it has frames to send. */

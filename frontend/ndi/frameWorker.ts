@@ -77,10 +77,10 @@ async function frame(id: string, t: number, seq: number): Promise<void> {
   if (directSend !== false) {
     try {
       const sending = performance.now();
-      await ndiFrameFromWorker(id, pixels);
+      const outcome = await ndiFrameFromWorker(id, pixels);
       timing.sendMs = performance.now() - sending;
       directSend = true;
-      scope.postMessage({ type: 'sent', seq, timing });
+      scope.postMessage({ type: 'sent', seq, outcome, timing });
       return;
     } catch (error) {
       // A host error text is a string; a failed load (no scheme access from

@@ -1,7 +1,8 @@
 // The NDI streaming client's public names. The editor calls `initNdiClient`
 // once at start-up and `syncNdiSenders` after every save, after opening a
 // project and after returning to the projects splash.
-import { createNdiClient, type NdiClientRecord, type NdiSnapshot } from './client';
+import type { NdiClientRecord } from '../project';
+import { createNdiClient, type NdiSnapshot } from './client';
 import { wantedSources, type WantedSource } from './sources';
 
 const client = createNdiClient();
@@ -64,7 +65,8 @@ export function ndiClientSnapshot(): NdiSnapshot {
 }
 
 export { createNdiClient, maxFramesInFlight, browserPlatform } from './client';
-export type { NdiClient, NdiClientRecord, NdiElements, NdiPlatform, NdiSnapshot, PixelSurface } from './client';
+export type { NdiClient, NdiElements, NdiPlatform, NdiSnapshot, PixelSurface } from './client';
+export type { NdiClientRecord } from '../project';
 export { wantedSources, outputSourceId, screenSourceId, type WantedSource } from './sources';
 export { statusText, ndiToolsAddress, unavailableText, type StatusFacts } from './status';
 export { fillNdiList, type ListOptions } from './list';

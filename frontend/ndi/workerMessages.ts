@@ -1,4 +1,5 @@
 // What the page and the NDI frame worker say to each other.
+import type { FrameOutcome } from '../host';
 import type { State } from '../project';
 
 /** A sender as the worker draws it: its size and what it shows. */
@@ -21,8 +22,8 @@ export type ToWorker =
   | { type: 'frame'; id: string; t: number; seq: number };
 
 export type FromWorker =
-  /** Frame `seq` reached the host (no `error`) or failed (`error`). */
-  | { type: 'sent'; seq: number; error?: string; timing?: FrameTiming }
+  /** Frame `seq` reached the host, which did `outcome` with it (no `error`), or failed (`error`). */
+  | { type: 'sent'; seq: number; outcome?: FrameOutcome; error?: string; timing?: FrameTiming }
   /** The worker cannot reach the host itself: the page sends these pixels. */
   | { type: 'pixels'; seq: number; id: string; pixels: Uint8ClampedArray; timing?: FrameTiming };
 

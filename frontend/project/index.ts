@@ -17,6 +17,7 @@ export {
   type ProjectHooks, type OutputChange, type ScreenChange, type OutputOperation, type ScreenOperation,
 } from './hooks';
 export { state, loadState } from './state';
+export type { NdiClientRecord } from './clientRecord';
 export { addOutput, duplicateOutput, deleteOutput, importOutput } from './outputs';
 export { addScreen, duplicateScreen, deleteScreen, newScreenRect } from './screens';
 export {
