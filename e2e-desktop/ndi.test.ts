@@ -23,6 +23,13 @@ function expectFrameSequence(arrived: string[], drawn: string[]): void {
   }
 }
 
+const statusText = (app: DesktopApp) => app.run<string>('return document.getElementById("ndiStatus").textContent;');
+
+/** The count of frames skipped in the status line, 0 when it names none. */
+function skippedShown(status: string): number {
+  return Number(/ (\d+) frames? skipped/.exec(status)?.[1] ?? 0);
+}
+
 /** The status line while streaming `n` sources; frames skipped under load are allowed. */
 const streamingText = (n: number) => new RegExp(`^NDI runtime found \u2014 streaming ${n} sources?\\.( \\d+ frames? skipped \\(host busy\\)\\.)?$`);
 
@@ -180,6 +187,28 @@ describe('live NDI from the editor with the fake runtime', () => {
     await sleep(300);
     expect(trail(app)).toEqual(stopped);
   });
+
+  it('counts skipped frames for one streaming run: none at the splash, none carried into the next run', async () => {
+    await app.driver.findElement(By.xpath('//*[@id="splashList"]//button[contains(., "Open")]')).click();
+    await waitFor(() => trail(app).includes('create 8 BARSMITH - LED S/L'), 'the sources of the project opened again');
+    await waitFor(async () => skippedShown(await statusText(app)) === 0 && sends(app).some((line) => line.startsWith('send 8 ')), 'frames');
+    // The page held up for 1.5 s: the frames that came due meanwhile are lost, bar a window's worth.
+    await app.run('const end = performance.now() + 1500; while (performance.now() < end);');
+    await waitFor(async () => skippedShown(await statusText(app)) > 0, 'the skipped frames in the status');
+    const skipped = skippedShown(await statusText(app));
+    expect(skipped).toBeGreaterThanOrEqual(20);
+
+    await app.driver.findElement(By.id('tabSplash')).click();
+    await waitFor(() => trail(app).includes('destroy 8'), 'the senders to stop');
+    expect(await statusText(app)).toBe('NDI runtime found \u2014 tick a source below to stream it.');
+
+    await app.driver.findElement(By.xpath('//*[@id="splashList"]//button[contains(., "Open")]')).click();
+    await waitFor(() => trail(app).includes('create 10 BARSMITH - LED S/L'), 'the sources of the project opened again');
+    const resumed = sends(app).length;
+    await waitFor(() => sends(app).length >= resumed + 20, 'frames of the new run');
+    expect(await statusText(app)).toMatch(streamingText(2));
+    expect(skippedShown(await statusText(app)), 'frames skipped in the run before').toBeLessThan(skipped);
+  });
 });
 
 // The frame worker draws with the page's routines but its own canvas, fonts
@@ -262,12 +291,49 @@ describe('frames drawn by the frame worker', () => {
       expect(sends(app)[0]!.split(' ').slice(1, 5)).toEqual(['1', '160x90', '25/1', '640']);
       const arrived = digests();
       const drawn = await app.run<string[]>(workerCardDigests, Math.ceil((Date.now() - started) / 40) + 25);
-      expect(new Set(arrived).size, 'the card moves from frame to frame').toBeGreaterThan(10);
+      expect(new Set(arrived).size, `the card moves from frame to frame: ${arrived.join(' ')}`).toBeGreaterThan(10);
       expectFrameSequence(arrived, drawn);
       const shared = await app.run<number>('return window.__workerClient.client.snapshot().sharedFrames;');
       if (extension === 'on') expect(shared).toBeGreaterThanOrEqual(arrived.length);
       else expect(shared).toBe(0);
       await app.run('window.__workerClient.open = false; window.__workerClient.client.sync();');
+    } finally {
+      await app.quit();
+      removeBestEffort(dir);
+    }
+  });
+});
+
+describe('a runtime that takes its time over each send', () => {
+  // 8 ms: a real runtime compressing a small frame; 150 ms: one that stalls,
+  // far slower than the 40 ms between frames at 25 fps.
+  it.each([8, 150])('at %i ms a send: frames equal the card at their times, and the window never waits for a send', async (sendMs) => {
+    const dir = mkdtempSync(join(tmpdir(), 'barsmith-ndi-'));
+    const app = await startEditor({ NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail'), BARSMITH_FAKE_NDI_SEND_MS: String(sendMs) }, dir);
+    try {
+      await waitFor(async () => (await ndiRows(app)).length === 2 && !(await ndiRows(app))[1]![2], 'enabled boxes');
+      const ticked = Date.now();
+      await app.driver.findElement(By.css('#ndiList label.check:nth-child(2) input')).click();
+      await waitFor(() => sends(app).length >= 5, 'frames');
+      // Round trips through the window while the runtime is busy sending.
+      const trips: number[] = [];
+      for (let each = 0; each < 30; each++) {
+        const started = performance.now();
+        await app.run('return 1;');
+        trips.push(performance.now() - started);
+        await sleep(20);
+      }
+      await waitFor(() => sends(app).length >= 15, 'more frames');
+      const drawn = await app.driver.executeScript<string[]>(surfaceDigests, Math.ceil((Date.now() - ticked) / 40) + 25);
+      const digests = sends(app).map((line) => line.split(' ')[5]!);
+      expectFrameSequence(digests, drawn);
+      const median = [...trips].sort((a, b) => a - b)[Math.floor(trips.length / 2)]!;
+      // Sends on the window's thread would hold up nearly every round trip for a whole send.
+      if (sendMs === 150) expect(median, `round trips ${trips.map(Math.round).join(' ')} ms`).toBeLessThan(sendMs);
+      const status = await statusText(app);
+      expect(status).toMatch(streamingText(1));
+      // Four frames come for every one a 150 ms send takes: the sender skips the older ones, and the status says so.
+      if (sendMs === 150) expect(skippedShown(status)).toBeGreaterThan(0);
     } finally {
       await app.quit();
       removeBestEffort(dir);
@@ -344,16 +410,20 @@ describe('the shared frame region of the web extension', () => {
       await start('large', 1920, 1080);
       const large = 1920 * 1080 * 4;
       expect(await app.run(sharedFrames, [['large', large, 0], ['small', small, 0]])).toEqual([null, null]);
-      // Nine at once: eight slots wait for their answers, the ninth is left to the caller.
-      const nine = await app.run<unknown[]>(sharedFrames, Array.from({ length: 9 }, () => ['small', small, 4]));
+      // Nine at once (to senders of their own, since a sender keeps only the
+      // newest of the frames waiting for it): eight slots wait for their
+      // answers, the ninth is left to the caller.
+      for (let each = 0; each < 8; each++) await start(`small-${each}`, 16, 8);
+      const nine = await app.run<unknown[]>(sharedFrames, Array.from({ length: 9 }, (_, each) => [`small-${each % 8}`, small, 4]));
       expect(nine).toEqual([...Array.from({ length: 8 }, () => null), 'not taken']);
       expect(await app.run(sharedFrames, [['small', small, 0]])).toEqual([null]);
+      // Each sender sends from its own thread: the order across senders is theirs.
       const digests = sends(app).map((line) => line.split(' ').slice(2).join(' '));
-      expect(digests).toEqual([
+      expect(digests.sort()).toEqual([
         `16x8 25/1 64 ${fnv(small)}`,
         `1920x1080 25/1 7680 ${fnv(large)}`,
         ...Array.from({ length: 10 }, () => `16x8 25/1 64 ${fnv(small)}`),
-      ]);
+      ].sort());
     } finally {
       await app.quit();
       removeBestEffort(dir);
