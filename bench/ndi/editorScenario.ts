@@ -85,9 +85,20 @@ async function setUpProject(app: DesktopApp): Promise<void> {
     if (Date.now() > deadline) throw new Error('the NDI boxes never became enabled');
     await new Promise((r) => setTimeout(r, 100));
   }
-  // The two outputs' own rows (each has no surface yet).
-  await click('#ndiList label.check:nth-child(1) input');
-  await click('#ndiList label.check:nth-child(2) input');
+  // The two outputs' own rows (each has no surface yet). A tick saves, and
+  // the save rebuilds the list: each box is found again and ticked until it holds.
+  for (const row of [1, 2]) {
+    const box = `#ndiList label.check:nth-child(${row}) input`;
+    while (!(await app.run<boolean>(`return document.querySelector('${box}').checked;`))) {
+      if (Date.now() > deadline) throw new Error(`the box of output ${row} never held its tick`);
+      await click(box);
+      await new Promise((r) => setTimeout(r, 200));
+    }
+  }
+  while (!(await app.run<string>('return document.getElementById("ndiStatus").textContent;')).includes('streaming 2 sources')) {
+    if (Date.now() > deadline) throw new Error('the two outputs never streamed');
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
 
 async function openView(app: DesktopApp, view: EditorView): Promise<void> {

@@ -161,7 +161,7 @@ async function runScenario(scenario: Scenario, sendMs: number): Promise<{ lines:
             const t0 = performance.now();
             const sent = frame(id, t);
             if (figures.firstLatency.length < 16) {
-              const entry = { at: Math.round(t0 - window.__bench.t0), ms: -1 };
+              const entry = { at: Math.round(t0 - (window.__bench?.t0 ?? t0)), ms: -1 };
               figures.firstLatency.push(entry);
               sent.then(() => { entry.ms = Math.round(performance.now() - t0); }, () => { entry.ms = -2; });
             }
