@@ -394,6 +394,27 @@ describe('NDI client', () => {
       expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources. 3 frames skipped (host busy).');
     });
 
+    it('draws nothing for a sender whose runtime is behind until the runtime has taken one of its frames', async () => {
+      const { client, host, drawn } = rig();
+      await host.answerStatus('ok');
+      await tick(host);
+      vi.advanceTimersByTime(80);
+      const [first, , , second] = host.pendingFrames.splice(0);
+      // The host left out the output's first frame for its second.
+      first!.skip();
+      await flush();
+      drawn.length = 0;
+      vi.advanceTimersByTime(40);
+      expect(drawn.map((d) => d.width)).toEqual([960, 320]);
+      expect(client.snapshot().skippedFrames).toBe(2);
+      second!.resolve();
+      await flush();
+      drawn.length = 0;
+      vi.advanceTimersByTime(40);
+      expect(drawn.map((d) => d.width)).toEqual([1920, 960, 320]);
+      expect(client.snapshot().skippedFrames).toBe(2);
+    });
+
     it.each([
       ['the splash shows', (rig: Rig) => { rig.active.open = false; }],
       ['every box is unticked', (rig: Rig) => {

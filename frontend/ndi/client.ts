@@ -204,7 +204,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   }
 
   function answered(sender: ActiveSender, outcome: FrameOutcome): void {
-    sender.window.answered();
+    sender.window.answered(outcome);
     // A frame of a sender stopped or restarted since says nothing about the run now.
     if (outcome === 'skipped' && activeSenders.get(sender.id) === sender) skip(1);
   }

@@ -21,6 +21,8 @@ export class FrameWindow {
   inFlight = 0;
   /** Its first frame has been answered. */
   streaming = false;
+  /** The host skipped its last frame answered: the runtime takes frames slower than they come. */
+  private runtimeBound = false;
 
   /**
    * A sender's first frame pays for the first drawing at its size and for
@@ -28,10 +30,15 @@ export class FrameWindow {
    * is answered the source has not begun, nothing is missing from it, and no
    * frames queue up behind it to arrive stale (`hold`). Once under way, a
    * full window leaves the frame out (`skip`): queueing more would only grow
-   * memory and delay.
+   * memory and delay. So does a sender whose runtime is slower than the
+   * frame rate, until its runtime has taken a frame: each frame drawn
+   * meanwhile would only replace the one waiting for the runtime, and the
+   * drawing, read-back and copies of frames never sent cost the page what
+   * the editor needs.
    */
   admit(): Admission {
     if (!this.streaming && this.inFlight > 0) return 'hold';
+    if (this.runtimeBound && this.inFlight > 0) return 'skip';
     return this.inFlight >= maxFramesInFlight ? 'skip' : 'send';
   }
 
@@ -39,9 +46,11 @@ export class FrameWindow {
     this.inFlight += 1;
   }
 
-  answered(): void {
+  /** A frame's answer: `skipped` when the host left it out for a newer one; refused frames count as taken. */
+  answered(outcome: 'sent' | 'skipped' = 'sent'): void {
     this.inFlight -= 1;
     this.streaming = true;
+    this.runtimeBound = outcome === 'skipped';
   }
 
   /** How many of a run of late frames this window takes (the newest): a source not yet begun takes one at most. */
