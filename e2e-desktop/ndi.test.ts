@@ -229,8 +229,10 @@ const startWorkerCard = `
   const img = new Image();
   img.src = picture.toDataURL('image/png');
   await img.decode();
+  // The bouncing box keeps every frame different: at this size the card's
+  // other moving parts come to rest within the first second.
   const card = {
-    title: 'Ag Wall 12 — Ü', showInfo: true, showCounter: true,
+    title: 'Ag Wall 12 — Ü', showInfo: true, showCounter: true, animation: 'bounce',
     overlays: [
       { id: 1, type: 'text', x: 0.3, y: 0.7, text: 'Stage Left ⧉', size: 9, rot: 12, color: '#ffcc00' },
       { id: 2, type: 'image', x: 0.7, y: 0.4, scale: 1.5, rot: -20, opacity: 0.8, dataURL: img.src },
