@@ -8,8 +8,8 @@
  * up), and at 50 fps a window of four rides that out where windows of two
  * and three still dropped frames. Two 1080p senders then fill the eight
  * slots of the host's frame region at most. The host answers a frame once
- * its sender is done with it, so its own queue (the send under way and one
- * frame waiting) is inside this window.
+ * its sender is done with it, so its own queue (the send under way and two
+ * frames waiting) is inside this window.
  */
 export const maxFramesInFlight = 4;
 

@@ -25,12 +25,16 @@ void NdiSender::submit(SubmittedFrame frame, WhenBusy when_busy)
     {
         std::unique_lock lock(m_mutex);
         if (when_busy == WhenBusy::wait_for_room)
-            m_changed.wait(lock, [this] { return !m_waiting || m_closing; });
+            m_changed.wait(lock, [this] { return m_waiting.size() < waiting_frames || m_closing; });
         if (m_closing) {
             answered_now = std::move(frame);
             fate = FrameFate::discarded;
         } else {
-            answered_now = std::exchange(m_waiting, std::move(frame));
+            if (m_waiting.size() == waiting_frames) {
+                answered_now = std::move(m_waiting.front());
+                m_waiting.pop_front();
+            }
+            m_waiting.push_back(std::move(frame));
             m_changed.notify_all();
         }
     }
@@ -41,18 +45,21 @@ void NdiSender::submit(SubmittedFrame frame, WhenBusy when_busy)
 
 void NdiSender::close()
 {
-    std::optional<SubmittedFrame> waiting;
+    std::deque<SubmittedFrame> waiting;
     {
         std::lock_guard lock(m_mutex);
         if (m_closed)
             return;
         m_closed = true;
         m_closing = true;
-        waiting = std::exchange(m_waiting, std::nullopt);
+        waiting.swap(m_waiting);
         m_changed.notify_all();
     }
-    if (waiting && waiting->done)
-        waiting->done(FrameFate::discarded);
+    for (SubmittedFrame& frame : waiting) {
+        if (frame.done)
+            frame.done(FrameFate::discarded);
+    }
+    waiting.clear();
     // The send under way finishes first: the runtime may still read its pixels.
     m_thread.join();
     std::lock_guard calls(m_runtime_calls);
@@ -65,10 +72,11 @@ void NdiSender::run()
         SubmittedFrame frame;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_waiting || m_closing; });
+            m_changed.wait(lock, [this] { return !m_waiting.empty() || m_closing; });
             if (m_closing)
                 return;
-            frame = std::move(*std::exchange(m_waiting, std::nullopt));
+            frame = std::move(m_waiting.front());
+            m_waiting.pop_front();
             // Room for the next one: a caller waiting for it may go on.
             m_changed.notify_all();
         }

@@ -3,13 +3,14 @@
 // One NDI send instance and the thread that hands it its frames. A real
 // runtime compresses each frame inside its send call (milliseconds a frame,
 // far longer when it stalls); whoever submits a frame must never wait for
-// that, so the call runs here, and at most one more frame waits behind it.
+// that, so the call runs here, and at most two more frames wait behind it.
 
 #include "ndi_runtime.hpp"
 
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -44,12 +45,18 @@ struct FrameFormat {
 
 // What a full queue does with a new frame.
 enum class WhenBusy {
-    drop_waiting,  // the frame already waiting is dropped for the new one
-    wait_for_room, // the caller waits until no frame is waiting
+    drop_oldest,   // the oldest frame waiting is dropped for the new one
+    wait_for_room, // the caller waits until a frame leaves the queue
 };
 
 class NdiSender {
 public:
+    // Frames that may wait behind the send under way. One more than a
+    // single frame absorbs the bursts of a page that was held up (it then
+    // sends the frames that came due meanwhile at once) where the runtime
+    // keeps up on average; a runtime that does not loses the older frames.
+    static constexpr std::size_t waiting_frames = 2;
+
     // Owns `instance` from now on. `runtime_calls` is held around every send
     // and destroy, so that all senders' calls reach the runtime one at a time.
     NdiSender(const NdiRuntime& runtime, std::mutex& runtime_calls, void* instance, FrameFormat format);
@@ -61,9 +68,9 @@ public:
 
     // Queues a frame behind the one being sent. After close() it is
     // discarded at once.
-    void submit(SubmittedFrame frame, WhenBusy when_busy = WhenBusy::drop_waiting);
+    void submit(SubmittedFrame frame, WhenBusy when_busy = WhenBusy::drop_oldest);
 
-    // Waits for the send under way, discards the frame still waiting,
+    // Waits for the send under way, discards the frames still waiting,
     // destroys the instance and ends the thread. Later calls do nothing.
     void close();
 
@@ -78,7 +85,7 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::optional<SubmittedFrame> m_waiting;
+    std::deque<SubmittedFrame> m_waiting;
     bool m_closing { false };
     bool m_closed { false };
     std::thread m_thread;

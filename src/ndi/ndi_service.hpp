@@ -30,7 +30,8 @@ std::expected<void, std::string> ndi_start(std::string_view id, std::string_view
 // `body` to the runtime in place from its own thread; returns at once. An
 // error means the frame was refused and `done` is never called; otherwise
 // `done` is told once what became of it, and `body` must stay valid until
-// then. A frame still waiting when a newer one comes is dropped.
+// then. When newer frames have filled its sender's queue, the oldest frame
+// waiting is dropped.
 // id: the `id` request header as it arrived, std::nullopt when absent; a
 // value that is not header text (text::is_header_text) counts as absent.
 // body: std::nullopt when the payload was named JSON arguments.

@@ -84,7 +84,7 @@ TEST(NdiCommands, FramesAreAnsweredWhenTheirSenderIsDoneWithThem)
 
     std::mutex mutex;
     std::condition_variable changed;
-    std::vector<std::optional<BridgeReply>> replies(4);
+    std::vector<std::optional<BridgeReply>> replies(5);
     const std::vector<std::byte> pixels(32, std::byte { 9 });
     CommandEnv env;
     const auto call = [&](std::size_t index, std::string_view headers, std::span<const std::byte> body) {
@@ -107,20 +107,23 @@ TEST(NdiCommands, FramesAreAnsweredWhenTheirSenderIsDoneWithThem)
     call(0, id, pixels);
     while (probe->counters().sends_held == 0)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Two frames wait behind the send; a third pushes out the oldest.
     call(1, id, pixels);
     call(2, id, pixels);
-    call(3, "%7B%22id%22%3A%22out-9%22%7D", pixels);
+    call(3, id, pixels);
+    call(4, "%7B%22id%22%3A%22out-9%22%7D", pixels);
     EXPECT_EQ(reply_of(0), Seen()) << "answered before the runtime took it";
     EXPECT_EQ(reply_of(1), Seen(std::pair { true, std::string(R"("skipped")") }));
     EXPECT_EQ(reply_of(2), Seen());
-    EXPECT_EQ(reply_of(3), Seen(std::pair { false, std::string("unknown NDI sender") }));
+    EXPECT_EQ(reply_of(3), Seen());
+    EXPECT_EQ(reply_of(4), Seen(std::pair { false, std::string("unknown NDI sender") }));
     probe->hold_sends(false);
     {
         std::unique_lock lock(mutex);
-        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return replies[0] && replies[2]; }));
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return replies[0] && replies[2] && replies[3]; }));
     }
-    EXPECT_EQ(reply_of(0), Seen(std::pair { true, std::string("null") }));
-    EXPECT_EQ(reply_of(2), Seen(std::pair { true, std::string("null") }));
+    for (std::size_t sent : { 0u, 2u, 3u })
+        EXPECT_EQ(reply_of(sent), Seen(std::pair { true, std::string("null") })) << "frame " << sent;
     EXPECT_EQ(reply_text(named("ndi_stop", R"({"id":"out-1"})")), "null");
 }
 

@@ -1,6 +1,6 @@
 // Senders hand frames to the runtime from threads of their own: a runtime
 // that takes its time (here one whose sends the test holds) never holds up
-// the caller, at most one frame waits behind the send under way, and a stop
+// the caller, at most two frames wait behind the send under way, and a stop
 // waits for that send before it destroys the instance. Built under
 // ThreadSanitizer, like the stress test.
 
@@ -138,12 +138,19 @@ TEST_F(NdiSenderThreads, ACallerNeverWaitsForAStalledRuntime)
     ndi_stop("out-stall");
 }
 
-// While one send is held, frames 1 … n - 1 come: each one waiting is dropped
-// for the next, so only the send under way and the newest frame go out.
-TEST_F(NdiSenderThreads, OneFrameWaitsAndTheOlderOnesAreDropped)
+// While one send is held, frames 1 … n - 1 come: the newest ones wait, as
+// many as the queue holds, and each older one is dropped when the queue is
+// full, so only the send under way and the newest frames go out.
+TEST_F(NdiSenderThreads, TheNewestFramesWaitAndTheOlderOnesAreDropped)
 {
+    constexpr int waiting = static_cast<int>(NdiSender::waiting_frames);
     const std::size_t events_before = m_probe->events().size();
-    for (int count : { 1, 2, 3, 6 }) {
+    const auto digest = [](int fill) {
+        const std::vector<std::uint8_t> bytes(32, static_cast<std::uint8_t>(fill));
+        return fake_ndi_digest(bytes.data(), bytes.size());
+    };
+    std::vector<std::uint64_t> expected;
+    for (int count : { 1, waiting, waiting + 1, waiting + 2, 6 }) {
         SCOPED_TRACE(std::to_string(count) + " frames");
         ASSERT_TRUE(ndi_start("out-queue", "A", 4, 2, 50, 1));
         const std::uint64_t sends_before = sends();
@@ -155,28 +162,30 @@ TEST_F(NdiSenderThreads, OneFrameWaitsAndTheOlderOnesAreDropped)
                 ASSERT_TRUE(sends_held(1));
             }
         }
-        for (int frame = 1; frame + 1 < count; ++frame)
-            EXPECT_EQ(frames.fate(frame), FrameFate::dropped) << "frame " << frame << " is answered as soon as a newer one replaces it";
+        // Frames 1 … count - 1 - waiting were answered as soon as newer ones pushed them out.
+        const int first_kept = std::max(1, count - waiting);
+        for (int frame = 1; frame < first_kept; ++frame)
+            EXPECT_EQ(frames.fate(frame), FrameFate::dropped) << "frame " << frame;
         m_probe->hold_sends(false);
         ASSERT_TRUE(frames.all_answered());
+        expected.push_back(digest(0));
         EXPECT_EQ(frames.fate(0), FrameFate::sent);
-        EXPECT_EQ(frames.fate(count - 1), FrameFate::sent);
-        EXPECT_EQ(sends() - sends_before, count == 1 ? 1u : 2u);
+        for (int frame = first_kept; frame < count; ++frame) {
+            EXPECT_EQ(frames.fate(frame), FrameFate::sent) << "frame " << frame;
+            expected.push_back(digest(frame));
+        }
+        EXPECT_EQ(sends() - sends_before, static_cast<std::uint64_t>(1 + count - first_kept));
         ndi_stop("out-queue");
         EXPECT_EQ(frames.other_holders(), 0) << "every frame's body is let go once its sender is stopped";
     }
-    // The frames that went out are the first and the newest, byte for byte.
+    // The frames that went out, byte for byte and in order.
     std::vector<std::uint64_t> digests;
     const std::vector<FakeNdiEvent> events = m_probe->events();
     for (std::size_t i = events_before; i < events.size(); ++i) {
         if (events[i].kind == FakeNdiEventKind::Send)
             digests.push_back(events[i].frame_digest);
     }
-    const auto digest = [](int fill) {
-        const std::vector<std::uint8_t> bytes(32, static_cast<std::uint8_t>(fill));
-        return fake_ndi_digest(bytes.data(), bytes.size());
-    };
-    EXPECT_EQ(digests, (std::vector<std::uint64_t> { digest(0), digest(0), digest(1), digest(0), digest(2), digest(0), digest(5) }));
+    EXPECT_EQ(digests, expected);
 }
 
 TEST_F(NdiSenderThreads, StopDuringASlowSendWaitsForItAndFreesEverything)
