@@ -24,6 +24,13 @@ function expectFrameSequence(arrived: string[], drawn: string[]): void {
   }
 }
 
+const statusText = (app: DesktopApp) => app.run<string>('return document.getElementById("ndiStatus").textContent;');
+
+/** The count of frames skipped in the status line, 0 when it names none. */
+function skippedShown(status: string): number {
+  return Number(/ (\d+) frames? skipped/.exec(status)?.[1] ?? 0);
+}
+
 /** The status line while streaming `n` sources; frames skipped under load are allowed. */
 const streamingText = (n: number) => new RegExp(`^NDI runtime found \u2014 streaming ${n} sources?\\.( \\d+ frames? skipped \\(host busy\\)\\.)?$`);
 
@@ -162,6 +169,28 @@ describe('live NDI from the editor with the fake runtime', () => {
     await sleep(300);
     expect(trail(app)).toEqual(stopped);
   });
+
+  it('counts skipped frames for one streaming run: none at the splash, none carried into the next run', async () => {
+    await app.driver.findElement(By.xpath('//*[@id="splashList"]//button[contains(., "Open")]')).click();
+    await waitFor(() => trail(app).includes('create 8 BARSMITH - LED S/L'), 'the sources of the project opened again');
+    await waitFor(() => sends(app).some((line) => line.startsWith('send 8 ')), 'frames');
+    const before = skippedShown(await statusText(app));
+    // The page held up for 1.5 s: the frames that came due meanwhile are lost, bar a window's worth.
+    await app.run('const end = performance.now() + 1500; while (performance.now() < end);');
+    await waitFor(async () => skippedShown(await statusText(app)) >= before + 20, 'the skipped frames in the status');
+    const skipped = skippedShown(await statusText(app));
+
+    await app.driver.findElement(By.id('tabSplash')).click();
+    await waitFor(() => trail(app).includes('destroy 8'), 'the senders to stop');
+    expect(await statusText(app)).toBe('NDI runtime found \u2014 tick a source below to stream it.');
+
+    await app.driver.findElement(By.xpath('//*[@id="splashList"]//button[contains(., "Open")]')).click();
+    await waitFor(() => trail(app).includes('create 10 BARSMITH - LED S/L'), 'the sources of the project opened again');
+    const resumed = sends(app).length;
+    await waitFor(() => sends(app).length >= resumed + 20, 'frames of the new run');
+    expect(await statusText(app)).toMatch(streamingText(2));
+    expect(skippedShown(await statusText(app)), 'frames skipped in the run before').toBeLessThan(skipped);
+  });
 });
 
 // The frame worker draws with the page's routines but its own canvas, fonts
@@ -182,8 +211,10 @@ const startWorkerCard = `
   const img = new Image();
   img.src = picture.toDataURL('image/png');
   await img.decode();
+  // The bouncing box keeps every frame different: at this size the card's
+  // other moving parts come to rest within the first second.
   const card = {
-    title: 'Ag Wall 12 — Ü', showInfo: true, showCounter: true,
+    title: 'Ag Wall 12 — Ü', showInfo: true, showCounter: true, animation: 'bounce',
     overlays: [
       { id: 1, type: 'text', x: 0.3, y: 0.7, text: 'Stage Left ⧉', size: 9, rot: 12, color: '#ffcc00' },
       { id: 2, type: 'image', x: 0.7, y: 0.4, scale: 1.5, rot: -20, opacity: 0.8, dataURL: img.src },
@@ -244,12 +275,88 @@ describe('frames drawn by the frame worker', () => {
       expect(sends(app)[0]!.split(' ').slice(1, 5)).toEqual(['1', '160x90', '25/1', '640']);
       const arrived = digests();
       const drawn = await app.run<string[]>(workerCardDigests, Math.ceil((Date.now() - started) / 40) + 25);
-      expect(new Set(arrived).size, 'the card moves from frame to frame').toBeGreaterThan(10);
+      expect(new Set(arrived).size, `the card moves from frame to frame: ${arrived.join(' ')}`).toBeGreaterThan(10);
       expectFrameSequence(arrived, drawn);
       const shared = await app.run<number>('return window.__workerClient.client.snapshot().sharedFrames;');
       if (extension === 'on') expect(shared).toBeGreaterThanOrEqual(arrived.length);
       else expect(shared).toBe(0);
       await app.run('window.__workerClient.open = false; window.__workerClient.client.sync();');
+    } finally {
+      await app.quit();
+      removeBestEffort(dir);
+    }
+  });
+});
+
+describe('a runtime that takes its time over each send', () => {
+  // 8 ms: a real runtime compressing a small frame; 150 ms: one that stalls,
+  // far slower than the 40 ms between frames at 25 fps.
+  it.each([8, 150])('at %i ms a send: frames equal the card at their times, and the window never waits for a send', async (sendMs) => {
+    const dir = mkdtempSync(join(tmpdir(), 'barsmith-ndi-'));
+    const app = await startEditor({ NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail'), BARSMITH_FAKE_NDI_SEND_MS: String(sendMs) }, dir);
+    try {
+      await waitFor(async () => (await ndiRows(app)).length === 2 && !(await ndiRows(app))[1]![2], 'enabled boxes');
+      const ticked = Date.now();
+      await app.driver.findElement(By.css('#ndiList label.check:nth-child(2) input')).click();
+      await waitFor(() => sends(app).length >= 5, 'frames');
+      // Round trips through the window while the runtime is busy sending.
+      const trips: number[] = [];
+      for (let each = 0; each < 30; each++) {
+        const started = performance.now();
+        await app.run('return 1;');
+        trips.push(performance.now() - started);
+        await sleep(20);
+      }
+      await waitFor(() => sends(app).length >= 15, 'more frames');
+      const drawn = await app.driver.executeScript<string[]>(surfaceDigests, Math.ceil((Date.now() - ticked) / 40) + 25);
+      const digests = sends(app).map((line) => line.split(' ')[5]!);
+      expectFrameSequence(digests, drawn);
+      const median = [...trips].sort((a, b) => a - b)[Math.floor(trips.length / 2)]!;
+      // Sends on the window's thread would hold up nearly every round trip for a whole send.
+      if (sendMs === 150) expect(median, `round trips ${trips.map(Math.round).join(' ')} ms`).toBeLessThan(sendMs);
+      const status = await statusText(app);
+      expect(status).toMatch(streamingText(1));
+      // Four frames come for every one a 150 ms send takes: the sender skips the older ones, and the status says so.
+      if (sendMs === 150) expect(skippedShown(status)).toBeGreaterThan(0);
+    } finally {
+      await app.quit();
+      removeBestEffort(dir);
+    }
+  });
+});
+
+describe('a broadcast rate', () => {
+  // 59.94 is 60000/1001: the sender says so, and each frame carries the
+  // timecode of its own frame of the loop, so that every pass of the loop
+  // carries the same timecodes. (How many arrive a second is the NDI bench's
+  // business: a test on a busy machine cannot promise a rate.)
+  it('streams 59.94 with N/D in every frame and each frame stamped with the timecode of its frame', async () => {
+    const dir = mkdtempSync(join(tmpdir(), 'barsmith-ndi-'));
+    const app = await startEditor({ NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail') }, dir);
+    try {
+      await app.run(`
+        const fps = document.getElementById('fps');
+        fps.value = '59.94';
+        fps.dispatchEvent(new Event('input', { bubbles: true }));
+        document.getElementById('duration').value = '2';
+        document.getElementById('duration').dispatchEvent(new Event('change', { bubbles: true }));
+      `);
+      await waitFor(async () => (await ndiRows(app)).length === 2 && !(await ndiRows(app))[1]![2], 'enabled boxes');
+      await app.driver.findElement(By.css('#ndiList label.check:nth-child(2) input')).click();
+      // More than one pass of the 2 s loop (120 frames at 59.94).
+      await waitFor(() => sends(app).length >= 150, 'frames');
+      const lines = sends(app);
+      expect(new Set(lines.map((line) => line.split(' ')[3]))).toEqual(new Set(['60000/1001']));
+      const stamps = lines.map((line) => Number(/ tc=(-?\d+)$/.exec(line)?.[1]));
+      // Frame k is at k × 1001/60000 s, in 100 ns units to the nearest.
+      const frames = stamps.map((ticks) => Math.round((ticks * 60000) / (1001 * 1e7)));
+      expect(stamps.every((ticks, i) => ticks === Math.round((frames[i]! * 1001 * 1e7) / 60000))).toBe(true);
+      expect(Math.min(...frames)).toBeGreaterThanOrEqual(0);
+      expect(Math.max(...frames)).toBeLessThan(120);
+      // Each frame is further on in the loop than the one before (a frame the host skipped leaves a gap).
+      const steps = frames.slice(1).map((frame, i) => (frame - frames[i]! + 120) % 120);
+      expect(steps.filter((step) => step === 0), `loop steps ${steps.join(' ')}`).toEqual([]);
+      expect(frames.slice(1).some((frame, i) => frame < frames[i]!)).toBe(true);
     } finally {
       await app.quit();
       removeBestEffort(dir);
@@ -326,16 +433,20 @@ describe('the shared frame region of the web extension', () => {
       await start('large', 1920, 1080);
       const large = 1920 * 1080 * 4;
       expect(await app.run(sharedFrames, [['large', large, 0], ['small', small, 0]])).toEqual([null, null]);
-      // Nine at once: eight slots wait for their answers, the ninth is left to the caller.
-      const nine = await app.run<unknown[]>(sharedFrames, Array.from({ length: 9 }, () => ['small', small, 4]));
+      // Nine at once (to senders of their own, since a sender keeps only the
+      // newest of the frames waiting for it): eight slots wait for their
+      // answers, the ninth is left to the caller.
+      for (let each = 0; each < 8; each++) await start(`small-${each}`, 16, 8);
+      const nine = await app.run<unknown[]>(sharedFrames, Array.from({ length: 9 }, (_, each) => [`small-${each % 8}`, small, 4]));
       expect(nine).toEqual([...Array.from({ length: 8 }, () => null), 'not taken']);
       expect(await app.run(sharedFrames, [['small', small, 0]])).toEqual([null]);
+      // Each sender sends from its own thread: the order across senders is theirs.
       const digests = sends(app).map((line) => line.split(' ').slice(2).join(' '));
-      expect(digests).toEqual([
+      expect(digests.sort()).toEqual([
         `16x8 25/1 64 ${fnv(small)}`,
         `1920x1080 25/1 7680 ${fnv(large)}`,
         ...Array.from({ length: 10 }, () => `16x8 25/1 64 ${fnv(small)}`),
-      ]);
+      ].sort());
     } finally {
       await app.quit();
       removeBestEffort(dir);

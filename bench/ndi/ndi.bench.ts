@@ -1,13 +1,23 @@
-// Live NDI in the real host: the streaming client draws default cards and
-// sends them to the fake NDI runtime, which notes when each frame arrives.
-// Prints per scenario: delivered frames per second per source, frames the
-// client skipped, the 95th percentile interval between arrivals, the main
-// thread's share spent in frame ticks (drawing, read-back, hand-off) with its
-// parts per frame, and the resident memory of the host and the web process at
-// the start and the end.
+// Live NDI in the real host, in two parts, each run at every send cost of
+// the fake NDI runtime (the milliseconds a real runtime spends compressing a
+// frame inside its send call):
+// - harness: the streaming client alone on the page draws default cards and
+//   sends them to the fake runtime, which notes when each frame arrives.
+//   Prints per scenario: delivered frames per second per source, frames the
+//   client skipped, the 95th percentile interval between arrivals, the main
+//   thread's share spent in frame ticks (drawing, read-back, hand-off) with
+//   its parts per frame, and the resident memory of the host and the web
+//   process at the start and the end;
+// - editor: the real editor with a project of two 1920 × 1080 outputs, both
+//   ticked, at 50 fps, in each view with the preview playing
+//   (editorScenario.ts).
+// Both print the window's WebDriver round trip and the page's 10 ms timer
+// lateness, and a table of every run side by side at the end.
 //
 // BARSMITH_NDI_BENCH_SECONDS  seconds per scenario (default 30)
 // BARSMITH_NDI_BENCH_ONLY     run only scenarios whose label contains this text
+// BARSMITH_NDI_BENCH_SEND_MS  the send costs in ms, comma-separated (default 0,8,150)
+// BARSMITH_NDI_BENCH_PARTS    "harness", "editor" or both (default)
 // BARSMITH_NDI_BENCH_PAGE     "worker" (default: frames drawn in the frame
 //                             worker, as the app does) or "main" (drawn on
 //                             the page's main thread) or "worker-page" (drawn
@@ -21,9 +31,11 @@
 // what an editor input would wait for while streaming.
 
 import { readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { loadavg } from 'node:os';
 import { join } from 'node:path';
 import { fakeNdiFolder, launchApp, repoRoot, type DesktopApp } from '../../e2e-desktop/desktopApp';
 import { ndiHarnessScript } from '../../e2e-desktop/ndiPage/bundle';
+import { percentile, runEditorScenario, sampleRoundTrips, type EditorView, type RunFigures } from './editorScenario';
 
 interface Scenario {
   label: string;
@@ -46,6 +58,8 @@ const only = process.env.BARSMITH_NDI_BENCH_ONLY ?? '';
 const pagePath = ['main', 'worker-page'].includes(process.env.BARSMITH_NDI_BENCH_PAGE ?? '') ? process.env.BARSMITH_NDI_BENCH_PAGE! : 'worker';
 const preview = process.env.BARSMITH_NDI_BENCH_PREVIEW === '1';
 const binary = process.env.BARSMITH_BINARY ?? join(repoRoot, 'build', 'barsmith');
+const sendCosts = (process.env.BARSMITH_NDI_BENCH_SEND_MS ?? '0,8,150').split(',').map(Number);
+const parts = process.env.BARSMITH_NDI_BENCH_PARTS ?? 'harness,editor';
 
 /** Resident memory in MB of the app's host and web process, found by the private temp folder they inherit. */
 function residentMemory(app: DesktopApp): { host: number; web: number } {
@@ -65,12 +79,6 @@ function residentMemory(app: DesktopApp): { host: number; web: number } {
   return out;
 }
 
-const percentile = (values: number[], p: number) => {
-  if (values.length === 0) return NaN;
-  const sorted = [...values].sort((a, b) => a - b);
-  return sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)]!;
-};
-
 interface PageFigures {
   shared: number;
   skipped: number;
@@ -88,11 +96,11 @@ interface PageFigures {
   firstLatency?: { at: number; ms: number }[];
 }
 
-async function runScenario(scenario: Scenario): Promise<string[]> {
+async function runScenario(scenario: Scenario, sendMs: number): Promise<{ lines: string[]; figures: RunFigures }> {
   const timesFile = join('/tmp', `barsmith-ndi-bench-${process.pid}-${Date.now()}.txt`);
   const app = await launchApp({
     binary,
-    env: { NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_QUIET: '1', BARSMITH_FAKE_NDI_TIMES: timesFile },
+    env: { NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_QUIET: '1', BARSMITH_FAKE_NDI_TIMES: timesFile, BARSMITH_FAKE_NDI_SEND_MS: String(sendMs) },
   });
   try {
     await app.driver.wait(async () => (await app.driver.executeScript('return document.readyState')) === 'complete', 15_000);
@@ -153,7 +161,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
             const t0 = performance.now();
             const sent = frame(id, t);
             if (figures.firstLatency.length < 16) {
-              const entry = { at: Math.round(t0 - window.__bench.t0), ms: -1 };
+              const entry = { at: Math.round(t0 - (window.__bench?.t0 ?? t0)), ms: -1 };
               figures.firstLatency.push(entry);
               sent.then(() => { entry.ms = Math.round(performance.now() - t0); }, () => { entry.ms = -2; });
             }
@@ -184,7 +192,7 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       return client.snapshot().runtimeFound;
     `, scenario.width, scenario.height, scenario.sources, scenario.fps, pagePath, preview);
     if (started !== true) throw new Error(`fake NDI runtime not found: ${JSON.stringify(started)}`);
-    await new Promise((r) => setTimeout(r, seconds * 1000));
+    const trips = await sampleRoundTrips(app, seconds * 1000);
     const page = await app.run<PageFigures>(`
       const b = window.__bench;
       const s = b.client.snapshot();
@@ -202,10 +210,12 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
       arrivals.set(instance, [...(arrivals.get(instance) ?? []), Number(ns) / 1e6]);
     }
     const lines: string[] = [];
+    const fps: number[] = [];
     for (const [instance, times] of arrivals) {
       const settled = times.filter((t) => t >= times[0]! + 1000);
       const span = (settled.at(-1)! - settled[0]!) / 1000;
       const intervals = settled.slice(1).map((t, i) => t - settled[i]!);
+      fps.push((settled.length - 1) / span);
       lines.push(`  source ${instance}: ${((settled.length - 1) / span).toFixed(1)} fps delivered, p95 interval ${percentile(intervals, 95).toFixed(1)} ms, max ${Math.max(...intervals).toFixed(1)} ms`);
     }
     const perFrame = (ms: number) => (page.frames ? ms / page.frames : 0).toFixed(1);
@@ -222,17 +232,44 @@ async function runScenario(scenario: Scenario): Promise<string[]> {
     }
     const late = page.lateness.slice(Math.floor(page.lateness.length / 30));
     lines.push(`  main thread responsiveness: 10 ms timer late by p95 ${percentile(late, 95).toFixed(1)} ms, max ${Math.max(...late).toFixed(1)} ms`);
+    lines.push(`  window round trip p50 ${percentile(trips, 50).toFixed(0)} ms, p95 ${percentile(trips, 95).toFixed(0)} ms, max ${Math.max(...trips).toFixed(0)} ms`);
     lines.push(`  RSS host ${before.host.toFixed(0)} → ${after.host.toFixed(0)} MB, web process ${before.web.toFixed(0)} → ${after.web.toFixed(0)} MB`);
-    return lines;
+    return { lines, figures: { fps, skipped: page.skipped, roundTripP95: percentile(trips, 95), timerLateP95: percentile(late, 95) } };
   } finally {
     await app.quit();
     rmSync(timesFile, { force: true });
   }
 }
 
-console.log(`NDI streaming in the real host (${binary.replace(`${repoRoot}/`, '')}), frames drawn on the page's ${pagePath === 'main' ? 'main thread' : 'frame worker'}${pagePath === 'worker-page' ? ', sent by the page' : ''}${preview ? ', preview playing' : ''}, ${seconds} s per scenario`);
-for (const scenario of scenarios) {
-  if (only && !scenario.label.includes(only)) continue;
-  console.log(scenario.label);
-  for (const line of await runScenario(scenario)) console.log(line);
+console.log(`NDI streaming in the real host (${binary.replace(`${repoRoot}/`, '')}), ${seconds} s per scenario, load average ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);
+const summary: [string, RunFigures][] = [];
+if (parts.includes('harness')) {
+  console.log(`harness: frames drawn on the page's ${pagePath === 'main' ? 'main thread' : 'frame worker'}${pagePath === 'worker-page' ? ', sent by the page' : ''}${preview ? ', preview playing' : ''}`);
+  for (const scenario of scenarios) {
+    for (const sendMs of sendCosts) {
+      const label = `harness ${scenario.label}, send ${sendMs} ms`;
+      if (only && !label.includes(only)) continue;
+      console.log(label);
+      const { lines, figures } = await runScenario(scenario, sendMs);
+      for (const line of lines) console.log(line);
+      summary.push([label, figures]);
+    }
+  }
 }
+if (parts.includes('editor')) {
+  for (const view of ['card', 'map', 'project'] as EditorView[]) {
+    for (const sendMs of sendCosts) {
+      const label = `editor ${view} view playing, 2 × 1920×1080 @ 50, send ${sendMs} ms`;
+      if (only && !label.includes(only)) continue;
+      console.log(`${label} (load ${loadavg()[0]!.toFixed(1)})`);
+      const { lines, figures } = await runEditorScenario(binary, view, sendMs, seconds * 1000);
+      for (const line of lines) console.log(line);
+      summary.push([label, figures]);
+    }
+  }
+}
+console.log('\nrun | fps per source | skipped | round trip p95 ms | 10 ms timer late p95 ms');
+for (const [label, f] of summary) {
+  console.log(`${label} | ${f.fps.map((x) => x.toFixed(1)).join(' / ')} | ${f.skipped} | ${f.roundTripP95.toFixed(0)} | ${f.timerLateP95.toFixed(1)}`);
+}
+console.log(`load average at the end ${loadavg().map((l) => l.toFixed(1)).join(' ')}`);

@@ -45,6 +45,13 @@ describe('host commands', () => {
     vi.stubGlobal('window', { __barsmithHost: { invoke: () => Promise.reject('unknown NDI sender') } });
     await expect(ndiFrame('out-9', pixels)).rejects.toBe('unknown NDI sender');
   });
+  it.each([
+    [null, 'sent'], ['skipped', 'skipped'],
+  ])('ndiFrame reply %j as a request → %j', async (reply, outcome) => {
+    installBridge(reply);
+    expect(await ndiFrame('out-1', pixels)).toBe(outcome);
+  });
+
   describe('ndiFrame through the shared frame region', () => {
     type Done = (ok: boolean, text: string) => void;
     function installChannel(take: boolean) {
@@ -67,7 +74,7 @@ describe('host commands', () => {
       ]);
       answers[1]!(false, 'ndi_frame: unknown sender');
       answers[0]!(true, 'null');
-      await expect(first).resolves.toBeUndefined();
+      await expect(first).resolves.toBe('sent');
       await expect(second).rejects.toBe('ndi_frame: unknown sender');
       expect(invoke).not.toHaveBeenCalled();
     });
@@ -89,6 +96,15 @@ describe('host commands', () => {
         { bytes: [5, 6, 7, 8, 9, 10], callers: false },
         { bytes: [9, 9, 1, 2, 3, 4, 9], callers: false },
       ]);
+    });
+
+    it.each([
+      ['null', 'sent'], ['"skipped"', 'skipped'],
+    ])('answer %s → %j', async (text, outcome) => {
+      const { answers } = installChannel(true);
+      const frame = ndiFrame('out-1', pixels);
+      answers[0]!(true, text);
+      await expect(frame).resolves.toBe(outcome);
     });
 
     it('takes the request path when every slot is busy', async () => {

@@ -38,12 +38,30 @@ export async function ndiStart(args: NdiStartArgs): Promise<void> {
 }
 
 /**
+ * What the host did with a frame: its sender handed it to the runtime, or
+ * skipped it because a newer frame came while it waited (the runtime is
+ * slower than the frame rate).
+ */
+export type FrameOutcome = 'sent' | 'skipped';
+
+/** The outcome an `ndi_frame` reply stands for: null when sent, "skipped" when replaced. */
+export function frameOutcome(reply: unknown): FrameOutcome {
+  return reply === 'skipped' ? 'skipped' : 'sent';
+}
+
+/** A frame's headers: its sender, and its timecode in 100 ns units where it has one. */
+export function frameHeaders(id: string, timecode?: number): Record<string, string> {
+  return timecode === undefined ? { id } : { id, timecode: String(Math.round(timecode)) };
+}
+
+/**
  * Sends one frame of RGBA pixels (width × height × 4 bytes) to the sender
  * `id`: through the shared frame region when the host offers one and has a
- * free slot, else as a request.
+ * free slot, else as a request. Settles once the sender is done with it.
  */
-export async function ndiFrame(id: string, pixels: ArrayBuffer | ArrayBufferView): Promise<void> {
-  await (invokeSharedFrame(pixels, { id }) ?? invokeHost('ndi_frame', pixels, { id }));
+export async function ndiFrame(id: string, pixels: ArrayBuffer | ArrayBufferView, timecode?: number): Promise<FrameOutcome> {
+  const headers = frameHeaders(id, timecode);
+  return frameOutcome(await (invokeSharedFrame(pixels, headers) ?? invokeHost('ndi_frame', pixels, headers)));
 }
 
 export async function ndiStop(id: string): Promise<void> {

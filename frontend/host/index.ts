@@ -1,8 +1,8 @@
 // The desktop host as the rest of the front end sees it.
 export { hasHost, hasSharedFrames, sharedFramesSent, type HostBridge } from './bridge';
 export {
-  exportBlob, ndiStatus, ndiStart, ndiFrame, ndiStop, diag,
-  type HostBytes, type NdiStartArgs,
+  exportBlob, ndiStatus, ndiStart, ndiFrame, ndiStop, diag, frameOutcome,
+  type FrameOutcome, type HostBytes, type NdiStartArgs,
 } from './commands';
 export { ndiFrameFromWorker, warmWorkerBridge } from './workerBridge';
 export { takeRecoveryReason, recoveredParameter } from './recovery';

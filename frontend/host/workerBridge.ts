@@ -5,22 +5,25 @@
 // Workers send frames, nothing else (and ask for the runtime's state once, to
 // open the way before the first frame).
 
+import { frameHeaders, frameOutcome, type FrameOutcome } from './commands';
+
 const endpoint = 'barsmith://app/__invoke/';
 
 /** Sends one frame of RGBA pixels to the sender `id`; rejects with the host's error text. */
-export async function ndiFrameFromWorker(id: string, pixels: ArrayBuffer | ArrayBufferView, fetchImpl: typeof fetch = fetch): Promise<void> {
+export async function ndiFrameFromWorker(id: string, pixels: ArrayBuffer | ArrayBufferView, fetchImpl: typeof fetch = fetch, timecode?: number): Promise<FrameOutcome> {
   const response = await fetchImpl(`${endpoint}ndi_frame`, {
     method: 'POST',
     body: pixels as BodyInit,
     headers: {
       'Barsmith-Payload': 'raw',
       'Barsmith-Length': String(pixels.byteLength),
-      'Barsmith-Headers': encodeURIComponent(JSON.stringify({ id })),
+      'Barsmith-Headers': encodeURIComponent(JSON.stringify(frameHeaders(id, timecode))),
     },
     cache: 'no-store',
   });
   const text = await response.text();
   if (!response.ok) throw text;
+  return frameOutcome(JSON.parse(text));
 }
 
 /** Asks `ndi_status` once: the first request of a worker is slow, so a worker makes it before it has frames to send. */

@@ -9,7 +9,7 @@ type Call = { command: string; payload: unknown; headers?: Record<string, string
 interface FakeHost {
   calls: Call[];
   /** Replies of ndi_frame not given yet, oldest first. */
-  pendingFrames: { resolve: () => void; reject: (text: string) => void }[];
+  pendingFrames: { resolve: () => void; skip: () => void; reject: (text: string) => void }[];
   commands(name?: string): Call[];
   answerStatus(reply: string | { reject: string }): Promise<void>;
 }
@@ -25,7 +25,9 @@ function installHost(): FakeHost {
   const invoke = (command: string, payload: unknown, options?: { headers?: Record<string, string> }) => {
     calls.push({ command, payload, headers: options?.headers });
     if (command === 'ndi_status') return status;
-    if (command === 'ndi_frame') return new Promise((resolve, reject) => pendingFrames.push({ resolve: () => resolve(null), reject }));
+    if (command === 'ndi_frame') {
+      return new Promise((resolve, reject) => pendingFrames.push({ resolve: () => resolve(null), skip: () => resolve('skipped'), reject }));
+    }
     return Promise.resolve(null);
   };
   vi.stubGlobal('window', { __barsmithHost: { invoke } });
@@ -329,10 +331,30 @@ describe('NDI client', () => {
       vi.advanceTimersByTime(40);
       const frames = host.commands('ndi_frame');
       expect(frames.map((call) => [call.headers, (call.payload as Uint8ClampedArray).length, (call.payload as Uint8ClampedArray)[0]])).toEqual([
-        [{ id: 'out-1' }, 1920 * 1080 * 4, 1920 & 255],
-        [{ id: 'scr-1-2' }, 960 * 1080 * 4, 960 & 255],
-        [{ id: 'scr-4-5' }, 320 * 180 * 4, 320 & 255],
+        [{ id: 'out-1', timecode: '400000' }, 1920 * 1080 * 4, 1920 & 255],
+        [{ id: 'scr-1-2', timecode: '400000' }, 960 * 1080 * 4, 960 & 255],
+        [{ id: 'scr-4-5', timecode: '400000' }, 320 * 180 * 4, 320 & 255],
       ]);
+    });
+
+    it.each([
+      [59.94, [60000, 1001]],
+      [29.97, [30000, 1001]],
+      [23.976, [24000, 1001]],
+      [50, [50, 1]],
+    ] as const)('at %s fps starts senders at %j and stamps frame k with the timecode of k × D / N s', async (fps, [num, den]) => {
+      const { host, state } = rig();
+      state.fps = fps;
+      await host.answerStatus('ok');
+      expect(starts(host)[0]).toMatchObject({ fpsN: num, fpsD: den });
+      for (let ms = 0; ms < 1000; ms += 5) {
+        await vi.advanceTimersByTimeAsync(5);
+        for (const frame of host.pendingFrames.splice(0)) frame.resolve();
+      }
+      const stamps = host.commands('ndi_frame').filter((call) => call.headers?.id === 'out-1').map((call) => Number(call.headers!.timecode));
+      expect(stamps.length).toBeGreaterThanOrEqual(Math.floor(num / den) - 1);
+      // 100 ns units: frame k is at k × D / N s, to the nearest unit.
+      expect(stamps).toEqual(stamps.map((_, i) => Math.round(((i + 1) * den * 1e7) / num)));
     });
   });
 
@@ -371,6 +393,101 @@ describe('NDI client', () => {
       await flush();
       expect(client.snapshot().senders.map((s) => s.inFlight)).toEqual([0, 0, 0]);
       expect(client.snapshot().skippedFrames).toBe(0);
+    });
+  });
+
+  describe('skipped frames of a streaming run', () => {
+    /** Ticks once, then answers every frame in flight with `answer`. */
+    async function tick(host: FakeHost, answer: 'resolve' | 'skip' = 'resolve'): Promise<void> {
+      vi.advanceTimersByTime(40);
+      for (const frame of host.pendingFrames.splice(0)) frame[answer]();
+      await flush();
+    }
+
+    it('counts the frames the host skipped for newer ones', async () => {
+      const { client, host, panel } = rig();
+      await host.answerStatus('ok');
+      await tick(host);
+      await tick(host, 'skip');
+      expect(client.snapshot().skippedFrames).toBe(3);
+      expect(client.snapshot().senders.map((s) => s.inFlight)).toEqual([0, 0, 0]);
+      expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources. 3 frames skipped (host busy).');
+    });
+
+    it('draws nothing for a sender whose runtime is behind until the runtime has taken one of its frames', async () => {
+      const { client, host, drawn } = rig();
+      await host.answerStatus('ok');
+      await tick(host);
+      vi.advanceTimersByTime(80);
+      const [first, , , second] = host.pendingFrames.splice(0);
+      // The host left out the output's first frame for its second.
+      first!.skip();
+      await flush();
+      drawn.length = 0;
+      vi.advanceTimersByTime(40);
+      expect(drawn.map((d) => d.width)).toEqual([960, 320]);
+      expect(client.snapshot().skippedFrames).toBe(2);
+      second!.resolve();
+      await flush();
+      drawn.length = 0;
+      vi.advanceTimersByTime(40);
+      expect(drawn.map((d) => d.width)).toEqual([1920, 960, 320]);
+      expect(client.snapshot().skippedFrames).toBe(2);
+    });
+
+    it.each([
+      ['the splash shows', (rig: Rig) => { rig.active.open = false; }],
+      ['every box is unticked', (rig: Rig) => {
+        for (const output of rig.state.project.outputs) {
+          output.ndi = false;
+          for (const screen of output.screens) screen.ndi = false;
+        }
+      }],
+    ])('begins a run at zero and clears it when it ends: %s', async (_label, end) => {
+      const setup = rig();
+      const { client, host, panel, active, state } = setup;
+      const saved = structuredClone(state.project.outputs.map((o) => [o.ndi, o.screens.map((s) => s.ndi)]));
+      await host.answerStatus('ok');
+      await tick(host);
+      vi.advanceTimersByTime(40 * (maxFramesInFlight + 1));
+      expect(client.snapshot().skippedFrames).toBe(3);
+      const late = host.pendingFrames.splice(0);
+
+      end(setup);
+      client.sync();
+      expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 tick a source below to stream it.');
+      // Answers of the run that ended count for nothing, now or in the next run.
+      for (const frame of late) frame.skip();
+      await flush();
+      expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 tick a source below to stream it.');
+
+      active.open = true;
+      state.project.outputs.forEach((output, o) => {
+        output.ndi = saved[o]![0] as boolean;
+        output.screens.forEach((screen, s) => { screen.ndi = (saved[o]![1] as boolean[])[s]; });
+      });
+      client.sync();
+      expect(client.snapshot().skippedFrames).toBe(0);
+      await tick(host);
+      await tick(host);
+      expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources.');
+      await tick(host, 'skip');
+      expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 3 sources. 3 frames skipped (host busy).');
+    });
+
+    it('keeps the count when senders restart inside the run, and when one of several stops', async () => {
+      const { client, host, state, panel } = rig();
+      await host.answerStatus('ok');
+      await tick(host);
+      await tick(host, 'skip');
+      state.project.outputs[0]!.name = 'LED';
+      client.sync();
+      state.fps = 50;
+      client.sync();
+      state.project.outputs[1]!.screens[0]!.ndi = false;
+      client.sync();
+      expect(stops(host)).toEqual(['out-1', 'scr-1-2', 'out-1', 'scr-1-2', 'scr-4-5', 'scr-4-5']);
+      expect(panel.ndiStatus.textContent).toBe('NDI runtime found \u2014 streaming 2 sources. 3 frames skipped (host busy).');
     });
   });
 

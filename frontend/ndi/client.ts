@@ -1,50 +1,33 @@
 // The NDI streaming client: keeps one host sender per ticked output or
-// surface, draws each on its own timer and time base and pushes the pixels to
-// the host; owns the NDI panel's status line and check-box list.
-import { hasHost, ndiFrame, ndiStart, ndiStatus, ndiStop, sharedFramesSent } from '../host';
+// surface, sends each a frame on every tick of one frame clock, and shows
+// the panel. The parts, each in its own module: reconciling the wanted and
+// the active senders, each sender's window of frames in flight, the
+// transport chosen once, the skipped count of a streaming run and the panel.
+import { hasHost, ndiStart, ndiStatus, ndiStop, sharedFramesSent, type FrameOutcome } from '../host';
 import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
-import { renderCard, type Canvas2D } from '../render';
-import { splitDrawable, withRefusals } from './limits';
-import { fillNdiList } from './list';
-import { wantedSources, type WantedSource } from './sources';
-import { statusText, unavailableText } from './status';
+import {
+  frameRateOf, frameTime, framesIn, loopTimecodeFrame, renderCard, timecodeTicks, type Canvas2D, type FrameRate,
+} from '../render';
 import { startFrameClock, type ClockTimers, type FrameClock } from './frameClock';
+import { FrameWindow, lateFrames, maxFramesInFlight } from './frameWindow';
+import { splitDrawable } from './limits';
+import { NdiPanel, panelElements, type NdiElements } from './panel';
+import { reconcileSenders } from './reconcile';
+import { SkippedRun } from './skippedRun';
+import { wantedSources, type WantedSource } from './sources';
 import { startFrameWorker } from './startFrameWorker';
+import { chooseTransport, type FrameTransport, type PixelSurface } from './transport';
 import type { WorkerFrames } from './workerFrames';
 
-/**
- * Frames a sender may have on their way to the host before a tick skips it.
- * A frame normally takes 7-20 ms from tick to answer; now and then it takes
- * 40-70 ms on a busy machine (a slow read-back, the page's main thread held
- * up), and at 50 fps a window of four rides that out where windows of two
- * and three still dropped frames. Two 1080p senders then fill the eight
- * slots of the host's frame region at most.
- */
-export const maxFramesInFlight = 4;
+export { maxFramesInFlight } from './frameWindow';
 
-/** What the editor hands the client at start-up. */
-export interface NdiClientRecord {
-  /** The live state record; the client keeps this very object. */
-  state: State;
-  /** True while a project is open. */
-  isActive: () => boolean;
-  /** Stores the open project; the editor's save then calls `syncNdiSenders`. */
-  save: () => void;
-  /** The panel's elements; looked up by id in the document when not given. */
-  elements?: Partial<NdiElements>;
+/** Whether a source streams, and whether the output runs behind. */
+export interface OutputLoad {
+  streaming: boolean;
+  behind: boolean;
 }
-
-export interface NdiElements {
-  ndiPanel: HTMLElement | null;
-  ndiStatus: HTMLElement | null;
-  ndiList: HTMLElement | null;
-}
-
-/** An off-screen drawing surface that reads its pixels back as RGBA bytes. */
-export interface PixelSurface {
-  context: Canvas2D;
-  pixels(): Uint8ClampedArray;
-}
+export type { NdiElements } from './panel';
+export type { PixelSurface } from './transport';
 
 /** The platform seams; tests replace them. */
 export interface NdiPlatform {
@@ -70,22 +53,32 @@ interface ActiveSender {
   fps: number;
   outputId: unknown;
   screenId: unknown;
-  /** Where this thread draws the sender; none when the worker does. */
-  surface?: PixelSurface;
   draw: (context: Canvas2D, t: number) => void;
-  /** Frames sent whose reply has not come yet. */
-  inFlight: number;
-  /** Its first frame has been answered. */
-  streaming: boolean;
+  window: FrameWindow;
+}
+
+/** What the client is handed at start-up: the live record and how to store a ticked source. */
+export interface NdiClientRecord {
+  /** The live state record; the client keeps this very object. */
+  state: State;
+  /** True while a project is open. */
+  isActive(): boolean;
+  /** Commits a ticked or unticked source; the change channel then re-synchronises the client. */
+  save(): void;
+  /** The panel's elements; looked up by id in the document when not given. */
+  elements?: Partial<NdiElements>;
 }
 
 export interface NdiClient {
+  /** The panel's elements are looked up by id in the document unless given. */
   init(record: NdiClientRecord): void;
   sync(): void;
   /** Sends frame `frame` of the clock, or the frame of the time now when not given. */
   sendFrames(frame?: number): void;
   updateStatus(): void;
   renderList(): void;
+  /** How the live output stands: the editor's playing preview yields while sources stream. */
+  load(): OutputLoad;
   /** A read-only view for the automation hook and tests. */
   snapshot(): NdiSnapshot;
 }
@@ -97,6 +90,7 @@ export interface NdiSnapshot {
   timerFps: number;
   timerRunning: boolean;
   timeOrigin: number;
+  /** Frames skipped in the current streaming run (zero while none streams). */
   skippedFrames: number;
   lastNdiError: string;
   /** True when the frame worker draws and sends the frames. */
@@ -130,39 +124,28 @@ function errorText(error: unknown): string {
 export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiClient {
   let inHost = false;
   let record: NdiClientRecord | undefined;
-  let elements: NdiElements = { ndiPanel: null, ndiStatus: null, ndiList: null };
+  let panel = new NdiPanel();
   let runtimeFound: boolean | undefined;
   const activeSenders = new Map<string, ActiveSender>();
   let frameTimer: FrameClock | undefined;
   let timerFps = 0;
+  let timerRate: FrameRate = { num: 1, den: 1 };
   let timeOrigin = 0;
+  /** How late the clock's last run came after its frame was due, ms. */
+  let lastLateness = 0;
   let lastNdiError = '';
-  let skippedFrames = 0;
-  let shownStatus: string | undefined;
+  const skipped = new SkippedRun();
   let refusals: string[] = [];
-  /** The frame worker: null until first wanted, undefined when there is none. */
-  let frameWorker: WorkerFrames | undefined | null = null;
+  let transport: FrameTransport | undefined;
 
-  function worker(): WorkerFrames | undefined {
-    if (frameWorker === null) {
-      try {
-        frameWorker = platform.makeFrameWorker?.();
-      } catch {
-        frameWorker = undefined;
-      }
-    }
-    return frameWorker;
-  }
-
-  function showStatus(text: string): void {
-    if (text === shownStatus || !elements.ndiStatus) return;
-    shownStatus = text;
-    elements.ndiStatus.textContent = text;
+  function chosenTransport(): FrameTransport {
+    transport ??= chooseTransport(platform.makeSurface, platform.makeFrameWorker);
+    return transport;
   }
 
   function updateStatus(): void {
     if (runtimeFound === undefined) return;
-    showStatus(withRefusals(statusText({ runtimeFound, senders: activeSenders.size, skipped: skippedFrames, lastError: lastNdiError }), refusals));
+    panel.showStatus({ runtimeFound, senders: activeSenders.size, skipped: skipped.skipped, lastError: lastNdiError }, refusals);
   }
 
   function fail(text: string): void {
@@ -170,10 +153,15 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     updateStatus();
   }
 
+  function skip(frames: number): void {
+    skipped.add(frames);
+    updateStatus();
+  }
+
   function renderList(): void {
-    if (!record || !elements.ndiList || !record.isActive()) return;
+    if (!record || !record.isActive()) return;
     const save = record.save;
-    fillNdiList(elements.ndiList, record.state, { enabled: runtimeFound === true, changed: () => save() });
+    panel.renderList(record.state, runtimeFound === true, () => save());
   }
 
   function drawRoutine(state: State, source: WantedSource): ActiveSender['draw'] {
@@ -182,8 +170,46 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     return (context, t) => platform.drawMap(context, state, output, t, null);
   }
 
-  function stopSender(id: string): void {
-    ndiStop(id).catch(() => {});
+  function activeSender(source: WantedSource, fps: number, draw: ActiveSender['draw']): ActiveSender {
+    const { id, name, w, h } = source;
+    return { id, name, w, h, fps, outputId: source.output.id, screenId: source.screen ? source.screen.id : null, draw, window: new FrameWindow() };
+  }
+
+  function applySenders(state: State, wanted: readonly WantedSource[], fps: number): void {
+    for (const step of reconcileSenders(activeSenders, wanted, fps)) {
+      if (step.kind === 'stop') {
+        ndiStop(step.id).catch(() => {});
+        activeSenders.delete(step.id);
+        continue;
+      }
+      const { source } = step;
+      const draw = drawRoutine(state, source);
+      const active = activeSenders.get(source.id);
+      if (step.kind === 'keep' && active) {
+        // Draws the current output and surface records from now on.
+        Object.assign(active, { draw, outputId: source.output.id, screenId: source.screen ? source.screen.id : null });
+        continue;
+      }
+      if (step.kind === 'restart') ndiStop(source.id).catch(() => {});
+      // Map.set on an existing key keeps that key's place in the order.
+      activeSenders.set(source.id, activeSender(source, fps, draw));
+      const { num, den } = frameRateOf(fps);
+      ndiStart({ id: source.id, name: source.name, width: source.w, height: source.h, fpsN: num, fpsD: den }).catch(() => {});
+    }
+  }
+
+  function runClock(fps: number): void {
+    if (activeSenders.size > 0 && (frameTimer === undefined || timerFps !== fps)) {
+      frameTimer?.stop();
+      timeOrigin = platform.now();
+      timerFps = fps;
+      timerRate = frameRateOf(fps);
+      // The exact period: frame n is due at n × 1001/30000 s at 29.97, never a rounded period that drifts.
+      frameTimer = startFrameClock(timeOrigin, (1000 * timerRate.den) / timerRate.num, platform.now, clockTick, platform.timers);
+    } else if (activeSenders.size === 0 && frameTimer !== undefined) {
+      frameTimer.stop();
+      frameTimer = undefined;
+    }
   }
 
   function sync(): void {
@@ -193,90 +219,40 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     // A source too large to draw gets no sender; the status line names it.
     const { drawable: wanted, refusals: refused } = splitDrawable(record.isActive() && runtimeFound ? wantedSources(state) : []);
     refusals = refused;
-    const wantedIds = new Set(wanted.map((source) => source.id));
-    const frames = wanted.length > 0 ? worker() : frameWorker ?? undefined;
-
-    for (const id of [...activeSenders.keys()]) {
-      if (wantedIds.has(id)) continue;
-      stopSender(id);
-      activeSenders.delete(id);
-    }
-
-    for (const source of wanted) {
-      const draw = drawRoutine(state, source);
-      const active = activeSenders.get(source.id);
-      if (active && active.w === source.w && active.h === source.h && active.name === source.name && active.fps === fps) {
-        active.draw = draw;
-        active.outputId = source.output.id;
-        active.screenId = source.screen ? source.screen.id : null;
-        continue;
-      }
-      if (active) stopSender(source.id);
-      // Map.set on an existing key keeps that key's place in the order.
-      activeSenders.set(source.id, {
-        id: source.id, name: source.name, w: source.w, h: source.h, fps,
-        outputId: source.output.id, screenId: source.screen ? source.screen.id : null, draw, inFlight: 0, streaming: false,
-        surface: frames ? undefined : platform.makeSurface(source.w, source.h),
-      });
-      ndiStart({ id: source.id, name: source.name, width: source.w, height: source.h, fpsN: fps, fpsD: 1 }).catch(() => {});
-    }
-
-    if (frames) {
-      frames.setSenders([...activeSenders.values()].map(({ id, w, h, outputId, screenId }) => ({ id, w, h, outputId, screenId })));
+    applySenders(state, wanted, fps);
+    skipped.follow(activeSenders.size);
+    if (activeSenders.size > 0 || transport) {
+      const frames = chosenTransport();
+      frames.setSenders([...activeSenders.values()]);
       frames.refresh(state);
     }
-    if (activeSenders.size > 0 && (frameTimer === undefined || timerFps !== fps)) {
-      frameTimer?.stop();
-      timeOrigin = platform.now();
-      timerFps = fps;
-      frameTimer = startFrameClock(timeOrigin, 1000 / fps, platform.now, clockTick, platform.timers);
-    } else if (activeSenders.size === 0 && frameTimer !== undefined) {
-      frameTimer.stop();
-      frameTimer = undefined;
-    }
-
+    runClock(fps);
     updateStatus();
     renderList();
   }
 
-  function sendOne(sender: ActiveSender, t: number): void {
-    // A sender's first frame pays for the first drawing at its size and for
-    // setting up its way to the host (up to a second for 3840 × 2160): until
-    // it is answered the source has not begun, nothing is missing from it,
-    // and no more frames queue up behind it to arrive stale.
-    if (!sender.streaming && sender.inFlight > 0) return;
-    if (sender.inFlight >= maxFramesInFlight) {
-      // The host has not taken the last frames yet: queueing more would only
-      // grow memory and delay; leave this one out and say so.
-      skippedFrames += 1;
-      updateStatus();
+  function answered(sender: ActiveSender, outcome: FrameOutcome): void {
+    sender.window.answered(outcome);
+    // A frame of a sender stopped or restarted since says nothing about the run now.
+    if (outcome === 'skipped' && activeSenders.get(sender.id) === sender) skip(1);
+  }
+
+  function sendOne(sender: ActiveSender, t: number, timecode?: number): void {
+    const admission = sender.window.admit();
+    if (admission === 'hold') return;
+    if (admission === 'skip') return skip(1);
+    let sent: Promise<FrameOutcome>;
+    try {
+      sent = chosenTransport().send(sender.id, t, timecode);
+    } catch (error) {
+      fail(`draw: ${errorText(error)}`);
       return;
     }
-    let sent: Promise<void>;
-    const frames = frameWorker ?? undefined;
-    if (frames) {
-      sent = frames.frame(sender.id, t);
-    } else {
-      let pixels: Uint8ClampedArray;
-      try {
-        sender.surface ??= platform.makeSurface(sender.w, sender.h);
-        sender.draw(sender.surface.context, t);
-        pixels = sender.surface.pixels();
-      } catch (error) {
-        fail(`draw: ${errorText(error)}`);
-        return;
-      }
-      sent = ndiFrame(sender.id, pixels);
-    }
-    sender.inFlight += 1;
+    sender.window.sent();
     sent.then(
-      () => {
-        sender.inFlight -= 1;
-        sender.streaming = true;
-      },
+      (outcome) => answered(sender, outcome),
       (error: unknown) => {
-        sender.inFlight -= 1;
-        sender.streaming = true;
+        sender.window.answered();
         // Frames leave the worker and commands the page, so a frame may reach
         // the host after its sender was stopped or restarted: its refusal
         // says nothing about the senders running now.
@@ -287,30 +263,22 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
 
   function clockTick(frame: number, missed: number): void {
     if (!record) return;
+    lastLateness = platform.now() - (timeOrigin + frameTime(frame, timerRate) * 1000);
     // The worker draws from its own copy of the record: bring it up to date, once a run.
-    frameWorker?.refresh(record.state);
-    // The page was too busy to tick for `missed` frames. The frames go out
-    // anyway, late, as many as a window holds (the newest); only the older
-    // ones are lost, for every source under way.
-    const late = Math.min(missed, maxFramesInFlight - 1);
-    const lost = missed - late;
-    if (lost > 0) {
-      skippedFrames += lost * [...activeSenders.values()].filter((sender) => sender.streaming).length;
-      updateStatus();
-    }
+    transport?.refresh(record.state);
+    const { late, lost } = lateFrames(missed);
+    const streaming = [...activeSenders.values()].filter((sender) => sender.window.streaming).length;
+    if (lost > 0 && streaming > 0) skip(lost * streaming);
     if (late === 0) return sendFrame(frame);
-    // Each source takes the newest of these frames its window has room for
-    // (a source not yet begun, one at most); its older ones are left out.
-    const room = new Map([...activeSenders.values()].map((sender) => [
-      sender, sender.streaming ? maxFramesInFlight - sender.inFlight : sender.inFlight === 0 ? 1 : 0,
-    ]));
+    // Each source takes the newest of these frames its window has room for; its older ones are left out.
+    const room = new Map([...activeSenders.values()].map((sender) => [sender, sender.window.room()]));
     for (let each = frame - late; each <= frame; each++) sendFrame(each, (sender) => frame - each < (room.get(sender) ?? 0));
   }
 
-  /** Frame `frame` of the clock (its time is frame / fps), or the frame of the time now when not given. */
+  /** Frame `frame` of the clock (the loop's frame k at k × D / N s), or the frame of the time now when not given. */
   function sendFrames(frame?: number): void {
     if (!record) return;
-    frameWorker?.refresh(record.state);
+    transport?.refresh(record.state);
     sendFrame(frame);
   }
 
@@ -320,41 +288,56 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
    */
   function sendFrame(frame?: number, takes: (sender: ActiveSender) => boolean = () => true): void {
     if (!record) return;
-    const duration = Number(record.state.duration);
-    const elapsed = frame === undefined ? (platform.now() - timeOrigin) / 1000 : frame / timerFps;
-    const t = duration > 0 ? elapsed % duration : 0;
-    for (const sender of [...activeSenders.values()]) {
-      if (takes(sender)) sendOne(sender, t);
-      else if (sender.streaming) {
-        skippedFrames += 1;
-        updateStatus();
-      }
+    const { state } = record;
+    const duration = Number(state.duration);
+    let t: number;
+    let timecode: number | undefined;
+    if (frame === undefined) {
+      const elapsed = (platform.now() - timeOrigin) / 1000;
+      t = duration > 0 ? elapsed % duration : 0;
+    } else {
+      // The loop is the exported clip's frames: every pass carries the same frames and timecodes.
+      const k = frame % Math.max(1, framesIn(duration, timerRate));
+      t = frameTime(k, timerRate);
+      timecode = timecodeTicks(loopTimecodeFrame(k, state.timecodeStart, state.fps), timerRate);
     }
+    for (const sender of [...activeSenders.values()]) {
+      if (takes(sender)) sendOne(sender, t, timecode);
+      else if (sender.window.streaming) skip(1);
+    }
+  }
+
+  /**
+   * How the live output stands, for the editor's preview: whether a source
+   * streams, and whether the frame clock runs late (its last run half a
+   * period or more after its frame was due) or a source's frames pile up
+   * waiting for the host.
+   */
+  function load(): OutputLoad {
+    const senders = [...activeSenders.values()].filter((sender) => sender.window.streaming);
+    if (senders.length === 0 || frameTimer === undefined) return { streaming: false, behind: false };
+    const period = (1000 * timerRate.den) / timerRate.num;
+    const behind = lastLateness >= period / 2 || senders.some((sender) => sender.window.inFlight >= maxFramesInFlight - 1);
+    return { streaming: true, behind };
   }
 
   function init(next: NdiClientRecord): void {
     record = next;
     inHost = platform.inHost();
-    const doc = typeof document === 'undefined' ? undefined : document;
-    const byId = (id: string) => doc?.getElementById(id) ?? null;
-    elements = {
-      ndiPanel: next.elements?.ndiPanel ?? byId('ndiPanel'),
-      ndiStatus: next.elements?.ndiStatus ?? byId('ndiStatus'),
-      ndiList: next.elements?.ndiList ?? byId('ndiList'),
-    };
+    panel = new NdiPanel(panelElements(next.elements));
     if (!inHost) return;
-    if (elements.ndiPanel) elements.ndiPanel.hidden = false;
+    panel.show();
     ndiStatus().then(
       (reply) => {
         runtimeFound = reply === 'ok';
-        // Start the frame worker now, so that its start-up does not cost the first source its first frames.
-        if (runtimeFound) worker();
+        // Choose the transport now, so that the worker's start-up does not cost the first source its first frames.
+        if (runtimeFound) chosenTransport();
         updateStatus();
         sync();
       },
       () => {
         runtimeFound = false;
-        showStatus(unavailableText);
+        panel.showUnavailable();
       },
     );
   }
@@ -363,16 +346,16 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
     return {
       inHost,
       runtimeFound,
-      senders: [...activeSenders.values()].map(({ id, name, w, h, fps, inFlight }) => ({ id, name, w, h, fps, inFlight })),
+      senders: [...activeSenders.values()].map(({ id, name, w, h, fps, window }) => ({ id, name, w, h, fps, inFlight: window.inFlight })),
       timerFps,
       timerRunning: frameTimer !== undefined,
       timeOrigin,
-      skippedFrames,
+      skippedFrames: skipped.skipped,
       lastNdiError,
-      frameWorker: Boolean(frameWorker),
+      frameWorker: transport?.inWorker ?? false,
       sharedFrames: sharedFramesSent(),
     };
   }
 
-  return { init, sync, sendFrames, updateStatus, renderList, snapshot };
+  return { init, sync, sendFrames, updateStatus, renderList, snapshot, load };
 }

@@ -63,7 +63,7 @@ function draw(surface: Surface, t: number, timing: FrameTiming): Uint8ClampedArr
   return pixels;
 }
 
-async function frame(id: string, t: number, seq: number): Promise<void> {
+async function frame(id: string, t: number, seq: number, timecode?: number): Promise<void> {
   const surface = surfaces.get(id);
   let pixels: Uint8ClampedArray;
   const timing: FrameTiming = { drawMs: 0, readMs: 0, sendMs: 0 };
@@ -77,10 +77,10 @@ async function frame(id: string, t: number, seq: number): Promise<void> {
   if (directSend !== false) {
     try {
       const sending = performance.now();
-      await ndiFrameFromWorker(id, pixels);
+      const outcome = await ndiFrameFromWorker(id, pixels, fetch, timecode);
       timing.sendMs = performance.now() - sending;
       directSend = true;
-      scope.postMessage({ type: 'sent', seq, timing });
+      scope.postMessage({ type: 'sent', seq, outcome, timing });
       return;
     } catch (error) {
       // A host error text is a string; a failed load (no scheme access from
@@ -100,7 +100,7 @@ scope.onmessage = (event) => {
   if (message.type === 'record') state = message.state;
   else if (message.type === 'senders') setSenders(message.senders);
   else if (message.type === 'route') directSend = message.direct ? null : false;
-  else void frame(message.id, message.t, message.seq);
+  else void frame(message.id, message.t, message.seq, message.timecode);
 };
 
 // The first drawing (code not yet compiled) and the first request are far

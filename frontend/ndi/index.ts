@@ -2,7 +2,7 @@
 // the live record and the change channel: it starts at start-up and
 // re-synchronises its senders after every change of the open project, after
 // opening one and after returning to the projects splash.
-import { createNdiClient, type NdiClientRecord, type NdiSnapshot } from './client';
+import { createNdiClient, type NdiClientRecord, type NdiSnapshot, type OutputLoad } from './client';
 import { wantedSources, type WantedSource } from './sources';
 
 const client = createNdiClient();
@@ -59,8 +59,9 @@ export interface NdiEditor {
  * The client as the editor starts it (start-up step 6). Outside the host the
  * client only hides its panel and never asks the host anything.
  */
-export function registerNdi(editor: NdiEditor): { start(): void } {
+export function registerNdi(editor: NdiEditor): { start(): void; load(): OutputLoad } {
   return {
+    load: () => client.load(),
     start() {
       initNdiClient({
         state: editor.state, isActive: editor.isActive, save: () => editor.commit('change NDI sources'), elements: editor.elements,
@@ -77,7 +78,7 @@ export function ndiClientSnapshot(): NdiSnapshot {
 }
 
 export { createNdiClient, maxFramesInFlight, browserPlatform } from './client';
-export type { NdiClient, NdiClientRecord, NdiElements, NdiPlatform, NdiSnapshot, PixelSurface } from './client';
+export type { NdiClient, NdiClientRecord, NdiElements, NdiPlatform, NdiSnapshot, OutputLoad, PixelSurface } from './client';
 export { wantedSources, outputSourceId, screenSourceId, type WantedSource } from './sources';
 export { statusText, ndiToolsAddress, unavailableText, type StatusFacts } from './status';
 export { fillNdiList, type ListOptions } from './list';

@@ -85,14 +85,16 @@ describe('the page side of the frame worker', () => {
     const port = fakePort();
     const frames = createWorkerFrames(port);
     const outcomes: string[] = [];
-    const track = (label: string, promise: Promise<void>) => promise.then(() => outcomes.push(`${label} sent`), (error: unknown) => outcomes.push(`${label} ${String(error)}`));
+    const track = (label: string, promise: Promise<string>) => promise.then((outcome) => outcomes.push(`${label} ${outcome}`), (error: unknown) => outcomes.push(`${label} ${String(error)}`));
     track('a', frames.frame('out-1', 0.5));
     track('b', frames.frame('scr-1-2', 0.5));
     track('c', frames.frame('out-1', 0.54));
+    track('d', frames.frame('out-1', 0.58));
     expect(port.posted).toEqual([
       { type: 'frame', id: 'out-1', t: 0.5, seq: 1 },
       { type: 'frame', id: 'scr-1-2', t: 0.5, seq: 2 },
       { type: 'frame', id: 'out-1', t: 0.54, seq: 3 },
+      { type: 'frame', id: 'out-1', t: 0.58, seq: 4 },
     ]);
     const pixels = new Uint8ClampedArray([1, 2, 3, 4]);
     // Released once sent, not left for the collector.
@@ -102,8 +104,10 @@ describe('the page side of the frame worker', () => {
     port.reply({ type: 'pixels', seq: 3, id: 'out-1', pixels });
     port.reply({ type: 'sent', seq: 1, timing: { drawMs: 2, readMs: 3, sendMs: 4 } });
     port.reply({ type: 'sent', seq: 1 }); // a stray repeat settles nothing
+    // The host skipped it for a newer frame while it waited for its sender.
+    port.reply({ type: 'sent', seq: 4, outcome: 'skipped' });
     await flush();
-    expect(outcomes.sort()).toEqual(['a sent', 'b unknown NDI sender', 'c sent']);
+    expect(outcomes.sort()).toEqual(['a sent', 'b unknown NDI sender', 'c sent', 'd skipped']);
     expect(calls).toEqual([['ndi_frame', pixels, { headers: { id: 'out-1' } }]]);
     expect(transfer.mock.calls).toEqual([[0]]);
     expect(frames.timings).toEqual({ frames: 1, drawMs: 2, readMs: 3, sendMs: 4 });

@@ -1,7 +1,7 @@
 // The page's side of the NDI frame worker: keeps the worker's copy of the
 // record and of the senders current, and turns each frame request into a
 // promise that settles when the host has the frame (or refused it).
-import { ndiFrame } from '../host';
+import { ndiFrame, type FrameOutcome } from '../host';
 import { drawingKey, undrawnKeys, type State } from '../project';
 import type { FromWorker, ToWorker, WorkerSender } from './workerMessages';
 
@@ -17,8 +17,8 @@ export interface WorkerFrames {
   setSenders(senders: WorkerSender[]): void;
   /** True (the default): the worker sends frames itself; false: it hands the pixels to the page, which sends them. */
   sendFromWorker(direct: boolean): void;
-  /** Draws sender `id` at `t` in the worker and hands it to the host. */
-  frame(id: string, t: number): Promise<void>;
+  /** Draws sender `id` at `t` in the worker and hands it to the host; settles with what the host did with it. */
+  frame(id: string, t: number, timecode?: number): Promise<FrameOutcome>;
   /** Frames answered and the worker's time spent on them, in ms (for the benchmark). */
   readonly timings: { frames: number; drawMs: number; readMs: number; sendMs: number };
 }
@@ -42,7 +42,7 @@ function release(pixels: Uint8ClampedArray): void {
 }
 
 export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (image) => createImageBitmap(image as ImageBitmapSource)): WorkerFrames {
-  const waiting = new Map<number, { resolve: () => void; reject: (error: unknown) => void }>();
+  const waiting = new Map<number, { resolve: (outcome: FrameOutcome) => void; reject: (error: unknown) => void; timecode?: number }>();
   let nextSeq = 1;
   // Pictures are told apart by identity: a new picture is a new element.
   const pictureIds = new WeakMap<object, number>();
@@ -68,12 +68,12 @@ export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (i
     }
     if (message.type === 'pixels') {
       const { pixels } = message;
-      ndiFrame(message.id, pixels).then(
-        () => { release(pixels); entry.resolve(); },
+      ndiFrame(message.id, pixels, entry.timecode).then(
+        (outcome) => { release(pixels); entry.resolve(outcome); },
         (error: unknown) => { release(pixels); entry.reject(error); },
       );
     }
-    else if (message.error === undefined) entry.resolve();
+    else if (message.error === undefined) entry.resolve(message.outcome ?? 'sent');
     else entry.reject(message.error);
   };
 
@@ -149,11 +149,11 @@ export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (i
     setSenders(senders) {
       port.postMessage({ type: 'senders', senders });
     },
-    frame(id, t) {
+    frame(id, t, timecode) {
       const seq = nextSeq++;
-      return new Promise<void>((resolve, reject) => {
-        waiting.set(seq, { resolve, reject });
-        port.postMessage({ type: 'frame', id, t, seq });
+      return new Promise<FrameOutcome>((resolve, reject) => {
+        waiting.set(seq, { resolve, reject, timecode });
+        port.postMessage({ type: 'frame', id, t, seq, timecode });
       });
     },
   };

@@ -38,6 +38,9 @@ struct CommandRequest {
 // Success with a JSON value, or failure with the error text the page sees.
 using Reply = std::expected<json::Value, std::string>;
 
+// Takes a reply that comes later, once, on any thread.
+using Answer = std::function<void(Reply)>;
+
 struct CommandEnv {
     shell::SaveDialog* save_dialog { nullptr };
     // The user's temporary-files folder.

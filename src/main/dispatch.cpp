@@ -94,10 +94,37 @@ Reply run_ndi_start(const CommandRequest& request, CommandEnv&)
 Reply run_ndi_frame(const CommandRequest& request, CommandEnv&)
 {
     // The service applies the header-text rule to the id itself.
-    auto sent = ndi::ndi_frame(request_header(request, "id"), raw_body(request));
+    auto sent = ndi::ndi_frame(request_header(request, "id"), raw_body(request), request_header(request, "timecode"));
     if (!sent)
         return std::unexpected(sent.error());
     return json::Value(nullptr);
+}
+
+// What became of a frame, as the page hears it: null once the runtime has
+// it, "skipped" when a newer frame replaced it while it waited for its
+// sender (the page counts it as a frame the host was too busy for).
+Reply frame_reply(ndi::FrameFate fate)
+{
+    switch (fate) {
+    case ndi::FrameFate::sent:
+        return json::Value(nullptr);
+    case ndi::FrameFate::dropped:
+        return json::Value("skipped");
+    case ndi::FrameFate::discarded:
+        break;
+    }
+    // Stopped or replaced before the frame went out.
+    return std::unexpected(std::string("unknown NDI sender"));
+}
+
+std::optional<Reply> run_ndi_frame_later(const CommandRequest& request, CommandEnv&, const Answer& answer)
+{
+    auto queued = ndi::ndi_frame(
+        request_header(request, "id"), raw_body(request),
+        [answer](ndi::FrameFate fate) { answer(frame_reply(fate)); }, request_header(request, "timecode"));
+    if (!queued)
+        return std::unexpected(queued.error());
+    return std::nullopt;
 }
 
 Reply run_ndi_stop(const CommandRequest& request, CommandEnv&)
@@ -112,6 +139,8 @@ Reply run_ndi_stop(const CommandRequest& request, CommandEnv&)
 struct CommandEntry {
     std::string_view name;
     Reply (*run)(const CommandRequest&, CommandEnv&);
+    // Set for a command that can answer later: it returns nothing when it will.
+    std::optional<Reply> (*run_later)(const CommandRequest&, CommandEnv&, const Answer&) = nullptr;
 };
 
 constexpr std::array<CommandEntry, 6> commands { {
@@ -119,7 +148,7 @@ constexpr std::array<CommandEntry, 6> commands { {
     { "diag", run_diag },
     { "ndi_status", run_ndi_status },
     { "ndi_start", run_ndi_start },
-    { "ndi_frame", run_ndi_frame },
+    { "ndi_frame", run_ndi_frame, run_ndi_frame_later },
     { "ndi_stop", run_ndi_stop },
 } };
 
@@ -168,6 +197,15 @@ Reply dispatch(const CommandRequest& request, CommandEnv& env)
     return std::unexpected("command `" + std::string(request.command) + "` not found");
 }
 
+std::optional<Reply> dispatch(const CommandRequest& request, CommandEnv& env, const Answer& answer)
+{
+    for (auto const& entry : commands) {
+        if (entry.name == request.command && entry.run_later)
+            return entry.run_later(request, env, answer);
+    }
+    return dispatch(request, env);
+}
+
 std::expected<std::string, std::string> percent_decode(std::string_view text)
 {
     std::string out;
@@ -191,7 +229,15 @@ std::expected<std::string, std::string> percent_decode(std::string_view text)
 
 namespace {
 
-BridgeReply decode_and_dispatch(const BridgeCall& call, CommandEnv& env)
+BridgeReply bridge_reply(Reply reply)
+{
+    if (!reply)
+        return BridgeReply { false, std::move(reply.error()) };
+    return BridgeReply { true, json::encode(*reply) };
+}
+
+// Nothing when the reply goes to `later` (given only by a caller that can take it so).
+std::optional<BridgeReply> decode_and_dispatch(const BridgeCall& call, CommandEnv& env, const BridgeAnswer* later)
 {
     auto fail = [](std::string text) { return BridgeReply { false, std::move(text) }; };
 
@@ -235,24 +281,37 @@ BridgeReply decode_and_dispatch(const BridgeCall& call, CommandEnv& env)
         }
     }
 
-    Reply reply = dispatch(request, env);
-    if (!reply)
-        return fail(std::move(reply.error()));
-    return BridgeReply { true, json::encode(*reply) };
+    if (!later)
+        return bridge_reply(dispatch(request, env));
+    std::optional<Reply> now = dispatch(request, env, [answer = *later](Reply reply) { answer(bridge_reply(std::move(reply))); });
+    if (!now)
+        return std::nullopt;
+    return bridge_reply(std::move(*now));
+}
+
+// The one place where the JSON library's exceptions stop: parsing reports
+// errors as values, but a wrongly typed access or a reply that cannot be
+// encoded throws, and the page must hear that as an error text.
+std::optional<BridgeReply> guarded_call(const BridgeCall& call, CommandEnv& env, const BridgeAnswer* later)
+{
+    try {
+        return decode_and_dispatch(call, env, later);
+    } catch (const nlohmann::json::exception& error) {
+        return BridgeReply { false, std::string("JSON error: ") + error.what() };
+    }
 }
 
 }
 
 BridgeReply handle_bridge_call(const BridgeCall& call, CommandEnv& env)
 {
-    // The one place where the JSON library's exceptions stop: parsing reports
-    // errors as values, but a wrongly typed access or a reply that cannot be
-    // encoded throws, and the page must hear that as an error text.
-    try {
-        return decode_and_dispatch(call, env);
-    } catch (const nlohmann::json::exception& error) {
-        return BridgeReply { false, std::string("JSON error: ") + error.what() };
-    }
+    return *guarded_call(call, env, nullptr);
+}
+
+void handle_bridge_call(const BridgeCall& call, CommandEnv& env, const BridgeAnswer& answer)
+{
+    if (auto now = guarded_call(call, env, &answer))
+        answer(std::move(*now));
 }
 
 }

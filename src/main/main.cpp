@@ -82,9 +82,12 @@ int main(int argc, char** argv)
         env.save_dialog = &test_dialog;
 #endif
 
-    (*shell)->set_invoke_handler([&env](barsmith::shell::InvokeCall const& call) {
-        auto reply = barsmith::handle_bridge_call({ call.command, call.headers, call.raw, call.bytes() }, env);
-        return barsmith::shell::InvokeResult { reply.ok, std::move(reply.body) };
+    (*shell)->set_invoke_handler([&env](std::shared_ptr<const barsmith::shell::InvokeCall> call, barsmith::shell::InvokeAnswer answer) {
+        // The answer holds the call: a frame's bytes must outlive its send.
+        barsmith::handle_bridge_call({ call->command, call->headers, call->raw, call->bytes() }, env,
+            [call, answer = std::move(answer)](barsmith::BridgeReply reply) {
+                answer(barsmith::shell::InvokeResult { reply.ok, std::move(reply.body) });
+            });
     });
 
     // The page that started the senders is gone: none may stay on the network,

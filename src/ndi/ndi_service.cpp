@@ -5,8 +5,11 @@
 
 #include "common/text.hpp"
 
+#include <charconv>
+#include <future>
 #include <limits>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -23,20 +26,16 @@ constexpr std::string_view expected_raw_body = "expected raw frame body";
 constexpr std::string_view unknown_sender = "unknown NDI sender";
 constexpr std::string_view short_frame = "short frame";
 
-struct NdiSender {
-    void* instance;
-    std::uint32_t width;
-    std::uint32_t height;
-    std::uint32_t fps_n;
-    std::uint32_t fps_d;
-};
+constexpr std::string_view frame_skipped = "frame skipped: a newer frame came while it waited";
+constexpr std::string_view bad_timecode = "bad timecode header";
 
-// The registry owns every send instance. One mutex guards it, held around
-// lookups, insertions, sends and destroys, so frame submissions of all
-// senders are serialised with each other and with stops.
+// The registry owns every sender. Its mutex guards the map only, so a frame
+// is never held up behind a slow send: sends and destroys of all senders are
+// serialised by the second mutex instead, held around each runtime call.
 struct SenderRegistry {
     std::mutex mutex;
-    std::map<std::string, NdiSender, std::less<>> senders;
+    std::mutex runtime_calls;
+    std::map<std::string, std::shared_ptr<NdiSender>, std::less<>> senders;
 };
 
 SenderRegistry& registry()
@@ -65,15 +64,57 @@ std::optional<std::uint64_t> frame_byte_count(std::uint32_t width, std::uint32_t
 void stop_sender(std::string_view id)
 {
     SenderRegistry& reg = registry();
+    std::shared_ptr<NdiSender> sender;
+    {
+        std::lock_guard lock(reg.mutex);
+        const auto entry = reg.senders.find(id);
+        if (entry == reg.senders.end())
+            return;
+        sender = std::move(entry->second);
+        reg.senders.erase(entry);
+    }
+    // Outside the registry lock: the send under way may take a while.
+    sender->close();
+}
+
+// The sender under `id` and a check of the body's length against its size.
+std::expected<std::shared_ptr<NdiSender>, std::string> frame_target(std::string_view id, std::span<const std::byte> body)
+{
+    SenderRegistry& reg = registry();
     std::lock_guard lock(reg.mutex);
     const auto entry = reg.senders.find(id);
     if (entry == reg.senders.end())
-        return;
-    void* const instance = entry->second.instance;
-    reg.senders.erase(entry);
-    // An entry exists only once the runtime has loaded.
-    if (const NdiRuntime* runtime = ndi_runtime())
-        runtime->send_destroy(instance);
+        return failure(unknown_sender);
+    const FrameFormat& format = entry->second->format();
+    const std::optional<std::uint64_t> needed = frame_byte_count(format.width, format.height);
+    if (!needed || body.size() < *needed)
+        return failure(short_frame);
+    return entry->second;
+}
+
+std::expected<std::shared_ptr<NdiSender>, std::string> checked_frame(std::optional<std::string_view> id,
+    std::optional<std::span<const std::byte>> body)
+{
+    if (!id || !text::is_header_text(*id))
+        return failure(missing_id_header);
+    if (!body)
+        return failure(expected_raw_body);
+    if (ndi_runtime() == nullptr)
+        return failure(runtime_missing);
+    return frame_target(*id, *body);
+}
+
+// The `timecode` header: absent, or a whole number of 100 ns units.
+std::expected<std::optional<std::int64_t>, std::string> frame_timecode(std::optional<std::string_view> header)
+{
+    if (!header)
+        return std::optional<std::int64_t> {};
+    std::int64_t value = 0;
+    const char* const end = header->data() + header->size();
+    const auto [stop, error] = std::from_chars(header->data(), end, value);
+    if (header->empty() || error != std::errc {} || stop != end)
+        return failure(bad_timecode);
+    return std::optional<std::int64_t> { value };
 }
 
 } // namespace
@@ -109,62 +150,65 @@ std::expected<void, std::string> ndi_start(std::string_view id, std::string_view
     if (instance == nullptr)
         return failure(create_failed);
 
-    const NdiSender sender { instance, width, height, fps_n, fps_d == 0 ? 1u : fps_d };
     SenderRegistry& reg = registry();
-    std::lock_guard lock(reg.mutex);
+    std::shared_ptr<NdiSender> sender;
     try {
-        const auto [entry, inserted] = reg.senders.try_emplace(std::move(key), sender);
-        if (!inserted) {
-            // Another start for this id stored its sender after our stop:
-            // destroy the displaced one so the registry stays its only owner.
-            void* const displaced = std::exchange(entry->second, sender).instance;
-            runtime->send_destroy(displaced);
-        }
+        sender = std::make_shared<NdiSender>(*runtime, reg.runtime_calls, instance,
+            FrameFormat { width, height, fps_n, fps_d == 0 ? 1u : fps_d });
     } catch (...) {
+        // Never made, so it does not own the instance yet.
+        std::lock_guard calls(reg.runtime_calls);
         runtime->send_destroy(instance);
         throw;
     }
+    std::shared_ptr<NdiSender> displaced;
+    {
+        std::lock_guard lock(reg.mutex);
+        const auto [entry, inserted] = reg.senders.try_emplace(std::move(key), sender);
+        // Another start for this id stored its sender after our stop: close
+        // the displaced one so the registry stays its only owner.
+        if (!inserted)
+            displaced = std::exchange(entry->second, std::move(sender));
+    }
+    if (displaced)
+        displaced->close();
     return {};
 }
 
 std::expected<void, std::string> ndi_frame(std::optional<std::string_view> id,
-    std::optional<std::span<const std::byte>> body)
+    std::optional<std::span<const std::byte>> body, FrameDone done, std::optional<std::string_view> timecode)
 {
-    if (!id || !text::is_header_text(*id))
-        return failure(missing_id_header);
-    if (!body)
-        return failure(expected_raw_body);
-    const NdiRuntime* runtime = ndi_runtime();
-    if (runtime == nullptr)
-        return failure(runtime_missing);
-
-    SenderRegistry& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    const auto entry = reg.senders.find(*id);
-    if (entry == reg.senders.end())
-        return failure(unknown_sender);
-    const NdiSender& sender = entry->second;
-    const std::optional<std::uint64_t> needed = frame_byte_count(sender.width, sender.height);
-    if (!needed || body->size() < *needed)
-        return failure(short_frame);
-
-    // The pixels go to the runtime in place; it is done with them on return.
-    const NdiVideoFrameV2 frame {
-        .x_resolution = static_cast<std::int32_t>(sender.width),
-        .y_resolution = static_cast<std::int32_t>(sender.height),
-        .fourcc = fourcc_rgba,
-        .frame_rate_n = static_cast<std::int32_t>(sender.fps_n),
-        .frame_rate_d = static_cast<std::int32_t>(sender.fps_d),
-        .picture_aspect_ratio = 0.0f,
-        .frame_format_type = frame_format_progressive,
-        .timecode = timecode_synthesize,
-        .data = reinterpret_cast<const std::uint8_t*>(body->data()),
-        .line_stride_in_bytes = static_cast<std::int32_t>(sender.width * 4u),
-        .metadata = nullptr,
-        .timestamp = 0,
-    };
-    runtime->send_video(sender.instance, &frame);
+    auto sender = checked_frame(id, body);
+    if (!sender)
+        return std::unexpected(std::move(sender.error()));
+    auto stamp = frame_timecode(timecode);
+    if (!stamp)
+        return std::unexpected(std::move(stamp.error()));
+    (*sender)->submit({ *body, std::move(done), *stamp });
     return {};
+}
+
+std::expected<void, std::string> ndi_frame(std::optional<std::string_view> id,
+    std::optional<std::span<const std::byte>> body, std::optional<std::string_view> timecode)
+{
+    auto sender = checked_frame(id, body);
+    if (!sender)
+        return std::unexpected(std::move(sender.error()));
+    auto stamp = frame_timecode(timecode);
+    if (!stamp)
+        return std::unexpected(std::move(stamp.error()));
+    std::promise<FrameFate> answer;
+    std::future<FrameFate> fate = answer.get_future();
+    (*sender)->submit({ *body, [&answer](FrameFate f) { answer.set_value(f); }, *stamp }, WhenBusy::wait_for_room);
+    switch (fate.get()) {
+    case FrameFate::sent:
+        return {};
+    case FrameFate::dropped:
+        return failure(frame_skipped);
+    case FrameFate::discarded:
+        break;
+    }
+    return failure(unknown_sender);
 }
 
 void ndi_stop(std::string_view id)
@@ -175,15 +219,15 @@ void ndi_stop(std::string_view id)
 std::size_t ndi_stop_all()
 {
     SenderRegistry& reg = registry();
-    std::lock_guard lock(reg.mutex);
-    const std::size_t count = reg.senders.size();
-    // An entry exists only once the runtime has loaded.
-    if (const NdiRuntime* runtime = ndi_runtime()) {
-        for (const auto& [id, sender] : reg.senders)
-            runtime->send_destroy(sender.instance);
+    std::map<std::string, std::shared_ptr<NdiSender>, std::less<>> stopped;
+    {
+        std::lock_guard lock(reg.mutex);
+        stopped.swap(reg.senders);
     }
-    reg.senders.clear();
-    return count;
+    // Outside the registry lock, as for one sender: each waits for its send under way.
+    for (const auto& [id, sender] : stopped)
+        sender->close();
+    return stopped.size();
 }
 
 } // namespace barsmith::ndi

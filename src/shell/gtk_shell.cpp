@@ -5,6 +5,7 @@
 #include "bridge_script.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_dialogs.hpp"
+#include "main_thread.hpp"
 #include "page_guard.hpp"
 #include "shared_frames.hpp"
 #include "uri_scheme.hpp"
@@ -15,8 +16,10 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <exception>
+#include <memory>
 #include <string_view>
 
 namespace barsmith::shell {
@@ -87,7 +90,7 @@ public:
 private:
     SaveDialog& save_dialog_impl() override { return m_save_dialog; }
 
-    void set_invoke_handler_impl(std::function<InvokeResult(const InvokeCall&)> handler) override
+    void set_invoke_handler_impl(InvokeHandler handler) override
     {
         m_invoke = handler;
         m_scheme.set_invoke_handler(std::move(handler));
@@ -140,18 +143,28 @@ private:
             reply_to_frame(message, false, "the host is not ready");
             return true;
         }
-        InvokeCall call;
-        call.command = "ndi_frame";
-        call.headers = headers;
-        call.raw = true;
-        call.shared = *bytes;
+        auto call = std::make_shared<InvokeCall>();
+        call->command = "ndi_frame";
+        call->headers = headers;
+        call->raw = true;
+        call->shared = *bytes;
+        // The slot stays the frame's until the reply: the web process writes
+        // no other frame into it before then, and the region stays mapped.
+        call->shared_mapping = frames->mapping();
+        auto held = std::make_shared<GObjectPtr<WebKitUserMessage>>(GObjectPtr<WebKitUserMessage>::retain(message));
+        auto answered = std::make_shared<std::atomic_flag>();
         try {
-            InvokeResult result = m_invoke(call);
-            reply_to_frame(message, result.ok, result.body);
+            m_invoke(std::move(call), [held, answered](InvokeResult result) {
+                if (answered->test_and_set())
+                    return;
+                run_on_main_thread([held, result = std::move(result)] { reply_to_frame(held->get(), result.ok, result.body); });
+            });
         } catch (std::exception const& error) {
-            reply_to_frame(message, false, std::string("internal error: ") + error.what());
+            if (!answered->test_and_set())
+                reply_to_frame(message, false, std::string("internal error: ") + error.what());
         } catch (...) {
-            reply_to_frame(message, false, "internal error");
+            if (!answered->test_and_set())
+                reply_to_frame(message, false, "internal error");
         }
         return true;
     }
@@ -352,7 +365,7 @@ private:
     AppContext m_context;
     ShellOptions m_options;
     UriSchemeHandler m_scheme;
-    std::function<InvokeResult(const InvokeCall&)> m_invoke;
+    InvokeHandler m_invoke;
     std::function<void(const WebProcessLossReport&)> m_on_loss;
     GtkSaveDialog m_save_dialog;
     GtkWidget* m_save_dialog_window { nullptr };

@@ -14,10 +14,9 @@ SharedFrames::~SharedFrames()
 
 void SharedFrames::release()
 {
-    if (m_data)
-        munmap(m_data, m_size);
+    // Unmapped once the last holder of the mapping lets go.
+    m_mapping.reset();
     m_data = nullptr;
-    m_size = 0;
     m_generation = 0;
     m_slot_size = 0;
     m_slots = 0;
@@ -48,8 +47,8 @@ std::expected<void, std::string> SharedFrames::attach(int fd, std::uint32_t gene
     void* data = mmap(nullptr, size, PROT_READ, MAP_SHARED, fd, 0);
     if (data == MAP_FAILED)
         return std::unexpected(std::string("cannot map the frame region"));
+    m_mapping = std::shared_ptr<const void>(data, [size](const void* mapped) { munmap(const_cast<void*>(mapped), size); });
     m_data = data;
-    m_size = size;
     m_generation = generation;
     m_slot_size = slot_size;
     m_slots = slots;

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -34,14 +35,18 @@ public:
     std::expected<void, std::string> attach(int fd, std::uint32_t generation, std::uint64_t slot_size, std::uint32_t slots);
 
     // The first `length` bytes of `slot` in region `generation`, valid until
-    // the next `attach`.
+    // the next `attach`, or for as long as `mapping()` is held.
     std::expected<std::span<const std::byte>, std::string> frame(std::uint32_t generation, std::uint32_t slot, std::uint64_t length) const;
+
+    // Keeps the current region mapped while held, past the next `attach`: a
+    // frame may still wait for its NDI sender when a larger region comes.
+    std::shared_ptr<const void> mapping() const { return m_mapping; }
 
 private:
     void release();
 
+    std::shared_ptr<const void> m_mapping;
     void* m_data { nullptr };
-    std::size_t m_size { 0 };
     std::uint32_t m_generation { 0 };
     std::uint64_t m_slot_size { 0 };
     std::uint32_t m_slots { 0 };

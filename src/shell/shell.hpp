@@ -55,8 +55,9 @@ struct InvokeCall {
     bool raw { false };  // body is raw bytes rather than JSON arguments
     std::vector<std::byte> body;
     // Bytes the host reads in place instead of `body` (a frame in the shared
-    // frame region), valid during the call only.
+    // frame region), valid while `shared_mapping` is held.
     std::span<const std::byte> shared;
+    std::shared_ptr<const void> shared_mapping;
 
     std::span<const std::byte> bytes() const { return shared.data() ? shared : std::span<const std::byte>(body); }
 };
@@ -65,6 +66,15 @@ struct InvokeResult {
     bool ok { false };
     std::string body; // JSON text when ok, else the error text
 };
+
+// Takes the result of one call, once, from any thread: the shell replies on
+// its main thread.
+using InvokeAnswer = std::function<void(InvokeResult)>;
+
+// Runs one call on the main thread and answers it through the answer given,
+// at once or later; the call (and so its bytes) lives as long as the handler
+// keeps it.
+using InvokeHandler = std::function<void(std::shared_ptr<const InvokeCall>, InvokeAnswer)>;
 
 struct AppContext {
     AppConfig config;
@@ -96,7 +106,7 @@ public:
     SaveDialog& save_dialog() { return save_dialog_impl(); }
 
     // The handler of every `invoke` call; runs on the main thread.
-    void set_invoke_handler(std::function<InvokeResult(const InvokeCall&)> handler) { set_invoke_handler_impl(std::move(handler)); }
+    void set_invoke_handler(InvokeHandler handler) { set_invoke_handler_impl(std::move(handler)); }
 
     // Called on the main thread each time a window's web process is lost,
     // before the page is loaded again (or the halted page shown).
@@ -110,7 +120,7 @@ protected:
 
 private:
     virtual SaveDialog& save_dialog_impl() = 0;
-    virtual void set_invoke_handler_impl(std::function<InvokeResult(const InvokeCall&)>) = 0;
+    virtual void set_invoke_handler_impl(InvokeHandler) = 0;
     virtual void set_web_process_loss_handler_impl(std::function<void(const WebProcessLossReport&)>) = 0;
     virtual std::expected<void, std::string> run_impl() = 0;
 };

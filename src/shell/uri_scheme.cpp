@@ -1,9 +1,12 @@
 #include "uri_scheme.hpp"
 
 #include "glib_ptr.hpp"
+#include "main_thread.hpp"
 
+#include <atomic>
 #include <charconv>
 #include <exception>
+#include <memory>
 
 namespace barsmith::shell {
 
@@ -123,20 +126,35 @@ void UriSchemeHandler::serve_invoke(WebKitURISchemeRequest* request, std::string
 
 void UriSchemeHandler::finish_invoke(WebKitURISchemeRequest* request, InvokeCall call, Body body) noexcept
 {
+    // Held until answered: a frame is answered once its sender is done with it.
+    struct Pending {
+        GObjectPtr<WebKitURISchemeRequest> request;
+        std::atomic_flag answered;
+    };
+    std::shared_ptr<Pending> pending;
     try {
         if (!body)
             return respond_text(request, 400, "text/plain; charset=utf-8", body.error());
         call.body = std::move(*body);
         if (!m_invoke)
             return respond_text(request, 503, "text/plain; charset=utf-8", "the host is not ready");
-        InvokeResult result = m_invoke(call);
-        if (result.ok)
-            return respond_text(request, 200, "application/json", std::move(result.body));
-        respond_text(request, 400, "text/plain; charset=utf-8", std::move(result.body));
+        pending = std::make_shared<Pending>(GObjectPtr<WebKitURISchemeRequest>::retain(request));
+        m_invoke(std::make_shared<const InvokeCall>(std::move(call)), [pending](InvokeResult result) {
+            if (pending->answered.test_and_set())
+                return;
+            run_on_main_thread([pending, result = std::move(result)]() mutable {
+                if (result.ok)
+                    return respond_text(pending->request.get(), 200, "application/json", std::move(result.body));
+                respond_text(pending->request.get(), 400, "text/plain; charset=utf-8", std::move(result.body));
+            });
+        });
+        return;
     } catch (std::exception const& error) {
-        respond_text(request, 500, "text/plain; charset=utf-8", std::string("internal error: ") + error.what());
+        if (!pending || !pending->answered.test_and_set())
+            respond_text(request, 500, "text/plain; charset=utf-8", std::string("internal error: ") + error.what());
     } catch (...) {
-        respond_text(request, 500, "text/plain; charset=utf-8", "internal error");
+        if (!pending || !pending->answered.test_and_set())
+            respond_text(request, 500, "text/plain; charset=utf-8", "internal error");
     }
 }
 

@@ -9,12 +9,13 @@ namespace barsmith::shell {
 
 // Serves the app scheme: GET of embedded files, POST of bridge calls under
 // "/__invoke/<command>". Bridge calls are answered later: their bodies are
-// read off the main thread, then the command runs on the main thread.
+// read off the main thread, then the command runs on the main thread, and
+// its answer (which may come from another thread) is sent from there.
 class UriSchemeHandler {
 public:
     explicit UriSchemeHandler(std::function<std::optional<Asset>(std::string_view)> assets) : m_assets(std::move(assets)) { }
 
-    void set_invoke_handler(std::function<InvokeResult(const InvokeCall&)> handler) { m_invoke = std::move(handler); }
+    void set_invoke_handler(InvokeHandler handler) { m_invoke = std::move(handler); }
     void handle(WebKitURISchemeRequest*) noexcept;
 
 private:
@@ -23,7 +24,7 @@ private:
     void finish_invoke(WebKitURISchemeRequest*, InvokeCall, Body) noexcept;
 
     std::function<std::optional<Asset>(std::string_view)> m_assets;
-    std::function<InvokeResult(const InvokeCall&)> m_invoke;
+    InvokeHandler m_invoke;
     BodyReader m_reader;
 };
 

@@ -7,6 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
 using namespace barsmith;
 
 namespace {
@@ -63,6 +69,62 @@ TEST(NdiCommands, ArgumentsReachTheRuntimeInTheirPlaces)
     EXPECT_EQ(events[1].frame_digest, fake_ndi_digest(reinterpret_cast<const std::uint8_t*>(pixels.data()), 32));
     EXPECT_EQ(events[2].kind, FakeNdiEventKind::Destroy);
     EXPECT_EQ(events[2].instance, events[0].instance);
+}
+
+// Through the bridge as the shell calls it: a frame is answered once its
+// sender is done with it, from the sender's thread, and the body must live
+// until then; refusals are answered at once.
+TEST(NdiCommands, FramesAreAnsweredWhenTheirSenderIsDoneWithThem)
+{
+    fake_ndi::clear_environment();
+    fake_ndi::set_environment("NDILIB_REDIST_FOLDER", fake_ndi::good_folder);
+    EXPECT_EQ(reply_text(named("ndi_start", R"({"id":"out-1","name":"A","width":4,"height":2,"fpsN":50,"fpsD":1})")), "null");
+    auto probe = fake_ndi::Probe::attach(fake_ndi::library_in(fake_ndi::good_folder));
+    ASSERT_TRUE(probe);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::optional<BridgeReply>> replies(5);
+    const std::vector<std::byte> pixels(32, std::byte { 9 });
+    CommandEnv env;
+    const auto call = [&](std::size_t index, std::string_view headers, std::span<const std::byte> body) {
+        handle_bridge_call({ "ndi_frame", headers, true, body }, env, [&, index](BridgeReply reply) {
+            std::lock_guard lock(mutex);
+            replies[index] = std::move(reply);
+            changed.notify_all();
+        });
+    };
+    const auto reply_of = [&](std::size_t index) -> std::optional<std::pair<bool, std::string>> {
+        std::lock_guard lock(mutex);
+        if (!replies[index])
+            return std::nullopt;
+        return std::pair { replies[index]->ok, replies[index]->body };
+    };
+    using Seen = std::optional<std::pair<bool, std::string>>;
+
+    probe->hold_sends(true);
+    const std::string id = "%7B%22id%22%3A%22out-1%22%7D"; // {"id":"out-1"}
+    call(0, id, pixels);
+    while (probe->counters().sends_held == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    // Two frames wait behind the send; a third pushes out the oldest.
+    call(1, id, pixels);
+    call(2, id, pixels);
+    call(3, id, pixels);
+    call(4, "%7B%22id%22%3A%22out-9%22%7D", pixels);
+    EXPECT_EQ(reply_of(0), Seen()) << "answered before the runtime took it";
+    EXPECT_EQ(reply_of(1), Seen(std::pair { true, std::string(R"("skipped")") }));
+    EXPECT_EQ(reply_of(2), Seen());
+    EXPECT_EQ(reply_of(3), Seen());
+    EXPECT_EQ(reply_of(4), Seen(std::pair { false, std::string("unknown NDI sender") }));
+    probe->hold_sends(false);
+    {
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(10), [&] { return replies[0] && replies[2] && replies[3]; }));
+    }
+    for (std::size_t sent : { 0u, 2u, 3u })
+        EXPECT_EQ(reply_of(sent), Seen(std::pair { true, std::string("null") })) << "frame " << sent;
+    EXPECT_EQ(reply_text(named("ndi_stop", R"({"id":"out-1"})")), "null");
 }
 
 }

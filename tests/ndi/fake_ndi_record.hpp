@@ -40,6 +40,8 @@ struct FakeNdiCounters {
     std::uint64_t overlapping_calls;
     // Sends or destroys given an instance that was never created or is already destroyed.
     std::uint64_t bad_instance_uses;
+    // Sends waiting inside the runtime right now for a test to let them go.
+    std::uint64_t sends_held;
 };
 
 using FakeNdiEventCountFn = std::size_t();

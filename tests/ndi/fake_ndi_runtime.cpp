@@ -10,24 +10,30 @@
 //                               <variant tag>                   NDIlib_initialize
 //                               create <n> <name>               NDIlib_send_create
 //                               destroy <n>                     NDIlib_send_destroy
-//                               send <n> <w>x<h> <fpsN>/<fpsD> <stride> <fnv1a-64 hex>
+//                               send <n> <w>x<h> <fpsN>/<fpsD> <stride> <fnv1a-64 hex> [tc=<timecode>]
 //   BARSMITH_FAKE_NDI_REFUSE  when set and not empty, NDIlib_initialize returns false
 //   BARSMITH_FAKE_NDI_QUIET   when set and not empty, only the counters are kept
 //                             (no event list, no digest): for benchmarks
 //   BARSMITH_FAKE_NDI_TIMES   a file to which every send appends "<n> <ns>": the
 //                             instance and the monotonic clock in nanoseconds
 //                             when the frame arrived (for benchmarks; no digest)
+//   BARSMITH_FAKE_NDI_SEND_MS milliseconds each send takes (a whole number, 0 when
+//                             unset), as a real runtime compressing every frame
+//                             inside its send call would
 
 #include "fake_ndi_record.hpp"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #define FAKE_NDI_EXPORT extern "C" __attribute__((visibility("default")))
@@ -52,6 +58,13 @@ std::atomic<int> g_busy;
 std::atomic<bool> g_recording { true };
 std::atomic<bool> g_create_fails { false };
 std::atomic<bool> g_quiet { false };
+std::atomic<int> g_send_ms { 0 };
+
+// Sends wait here while a test holds them, as a runtime that stalls would.
+std::mutex g_gate_mutex;
+std::condition_variable g_gate_opened;
+bool g_gate_held = false;
+std::atomic<std::uint64_t> g_sends_held;
 
 std::mutex g_events_mutex;
 std::vector<FakeNdiEvent> g_events;
@@ -101,7 +114,8 @@ void record(const FakeNdiEvent& event)
         std::snprintf(digest, sizeof digest, "%016llx", static_cast<unsigned long long>(event.frame_digest));
         append_to_trail("send " + instance + " " + std::to_string(frame.x_resolution) + "x"
             + std::to_string(frame.y_resolution) + " " + std::to_string(frame.frame_rate_n) + "/"
-            + std::to_string(frame.frame_rate_d) + " " + std::to_string(frame.line_stride_in_bytes) + " " + digest);
+            + std::to_string(frame.frame_rate_d) + " " + std::to_string(frame.line_stride_in_bytes) + " " + digest
+            + (frame.timecode == barsmith::ndi::timecode_synthesize ? std::string() : " tc=" + std::to_string(frame.timecode)));
         break;
     }
     }
@@ -127,6 +141,20 @@ bool is_live(void* instance)
     return false;
 }
 
+[[maybe_unused]] void take_time()
+{
+    {
+        std::unique_lock lock(g_gate_mutex);
+        if (g_gate_held) {
+            g_sends_held.fetch_add(1);
+            g_gate_opened.wait(lock, [] { return !g_gate_held; });
+            g_sends_held.fetch_sub(1);
+        }
+    }
+    if (const int ms = g_send_ms.load(std::memory_order_relaxed); ms > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
 } // namespace
 
 FAKE_NDI_EXPORT bool NDIlib_initialize()
@@ -137,6 +165,8 @@ FAKE_NDI_EXPORT bool NDIlib_initialize()
     append_to_trail(FAKE_NDI_VARIANT);
     const char* quiet = std::getenv("BARSMITH_FAKE_NDI_QUIET");
     g_quiet.store(quiet != nullptr && *quiet != '\0');
+    const char* send_ms = std::getenv("BARSMITH_FAKE_NDI_SEND_MS");
+    g_send_ms.store(send_ms != nullptr ? std::max(0, std::atoi(send_ms)) : 0);
     const char* times = std::getenv("BARSMITH_FAKE_NDI_TIMES");
     if (times != nullptr && *times != '\0' && g_times == nullptr)
         g_times = std::fopen(times, "a");
@@ -188,6 +218,7 @@ FAKE_NDI_EXPORT void NDIlib_send_send_video_v2(void* instance, const NdiVideoFra
     ExclusiveCall exclusive;
     if (!is_live(instance) || frame == nullptr)
         return;
+    take_time();
     g_sends.fetch_add(1, std::memory_order_relaxed);
     note_arrival(static_cast<FakeInstance*>(instance)->id);
     FakeNdiEvent event {};
@@ -227,6 +258,7 @@ FAKE_NDI_EXPORT void fake_ndi_counters(FakeNdiCounters* out)
         g_sends.load(),
         g_overlapping_calls.load(),
         g_bad_instance_uses.load(),
+        g_sends_held.load(),
     };
 }
 
@@ -240,4 +272,14 @@ FAKE_NDI_EXPORT void fake_ndi_set_recording(bool on)
 FAKE_NDI_EXPORT void fake_ndi_set_create_fails(bool fails)
 {
     g_create_fails.store(fails);
+}
+
+// Held: every send waits inside the runtime until the hold is let go.
+FAKE_NDI_EXPORT void fake_ndi_hold_sends(bool held)
+{
+    {
+        std::lock_guard lock(g_gate_mutex);
+        g_gate_held = held;
+    }
+    g_gate_opened.notify_all();
 }

@@ -55,7 +55,7 @@ inline void set_environment(const char* name, std::optional<std::string> value)
 inline void clear_environment()
 {
     for (const char* name : { "NDILIB_REDIST_FOLDER", "NDI_RUNTIME_DIR_V6", "NDI_RUNTIME_DIR_V5",
-             "BARSMITH_FAKE_NDI_TRAIL", "BARSMITH_FAKE_NDI_REFUSE" })
+             "BARSMITH_FAKE_NDI_TRAIL", "BARSMITH_FAKE_NDI_REFUSE", "BARSMITH_FAKE_NDI_SEND_MS" })
         ::unsetenv(name);
 }
 
@@ -111,6 +111,7 @@ public:
 
     void set_create_fails(bool fails) const { symbol<FakeNdiSetFlagFn>("fake_ndi_set_create_fails")(fails); }
     void set_recording(bool on) const { symbol<FakeNdiSetFlagFn>("fake_ndi_set_recording")(on); }
+    void hold_sends(bool held) const { symbol<FakeNdiSetFlagFn>("fake_ndi_hold_sends")(held); }
 
 private:
     explicit Probe(void* handle) : m_handle(handle) { }

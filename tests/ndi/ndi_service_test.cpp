@@ -118,6 +118,39 @@ TEST_F(NdiService, FrameDescriptorAsTheRuntimeSeesIt)
     EXPECT_EQ(send->frame_digest, fake_ndi_digest(reinterpret_cast<const std::uint8_t*>(body.data()), 32));
 }
 
+TEST_F(NdiService, FrameTimecodeComesFromItsHeaderOrIsLeftToTheRuntime)
+{
+    ASSERT_EQ(reply_text(ndi_start("out-1", "BARSMITH - OUTPUT 1", 1, 1, 60000, 1001)), "null");
+    const std::vector<std::byte> body = pixels(4);
+    struct Case {
+        std::optional<std::string_view> header;
+        std::string_view reply;
+        std::int64_t sent; // checked when the frame was taken
+    };
+    const Case cases[] = {
+        { std::nullopt, "null", INT64_MAX },
+        { "0", "null", 0 },
+        { "36036000000", "null", 36036000000 }, // 01:00:00;00 at 59.94: 3600 × 1001/1000 s
+        { "-1", "null", -1 },
+        { "", "bad timecode header", 0 },
+        { "12.5", "bad timecode header", 0 },
+        { "1e9", "bad timecode header", 0 },
+        { "99999999999999999999", "bad timecode header", 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.header.value_or("(none)")));
+        const std::size_t before = events().size();
+        EXPECT_EQ(reply_text(ndi_frame("out-1", body, c.header)), c.reply);
+        if (c.reply != "null") {
+            EXPECT_EQ(events().size(), before);
+            continue;
+        }
+        const auto send = last_send();
+        ASSERT_TRUE(send);
+        EXPECT_EQ(send->frame.timecode, c.sent);
+    }
+}
+
 TEST_F(NdiService, FrameRateComesFromStartWithZeroDenominatorAsOne)
 {
     struct Case {
