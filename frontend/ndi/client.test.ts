@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { normalizeState, type State } from '../project';
-import { createNdiClient, maxFramesInFlight, type NdiClient, type NdiPlatform } from './client';
+import { createNdiClient, maxFramesInFlight, statusInterval, type NdiClient, type NdiPlatform } from './client';
 import { ndiToolsAddress } from './status';
 import { fakePanel, type FakeElement } from './testing/fakeDom';
 
@@ -82,7 +82,7 @@ interface Rig {
   platform: NdiPlatform;
 }
 
-function rig(options: { host?: boolean; throwOn?: number; stall?: { ms: number } } = {}): Rig {
+function rig(options: { host?: boolean; throwOn?: number; stall?: { ms: number }; statusInterval?: number } = {}): Rig {
   const host = options.host === false ? undefined : installHost();
   if (!host) vi.stubGlobal('window', {});
   const state = project();
@@ -102,6 +102,8 @@ function rig(options: { host?: boolean; throwOn?: number; stall?: { ms: number }
       drawn.push({ kind: 'card', t, width: card.width });
     },
     drawMap: (_context, _state, output, t) => { drawn.push({ kind: 'map', t, width: output.width }); },
+    // The status shows every new count at once unless a test asks otherwise.
+    statusInterval: options.statusInterval ?? 0,
   };
   const client = createNdiClient(platform);
   const save = vi.fn(() => client.sync());
@@ -403,6 +405,25 @@ describe('NDI client', () => {
       for (const frame of host.pendingFrames.splice(0)) frame[answer]();
       await flush();
     }
+
+    it(`shows a new count at most once every ${statusInterval} ms, and the last count once that time is up`, async () => {
+      const { client, host, panel } = rig({ statusInterval });
+      await host.answerStatus('ok');
+      const shown = () => panel.ndiStatus.textContent;
+      await tick(host);
+      await tick(host, 'skip');
+      // The status was written when the sources started, less than an interval ago.
+      expect(client.snapshot().skippedFrames).toBe(3);
+      expect(shown()).toBe('NDI runtime found \u2014 streaming 3 sources.');
+      await tick(host, 'skip');
+      expect(client.snapshot().skippedFrames).toBe(6);
+      vi.advanceTimersByTime(statusInterval);
+      expect(shown()).toMatch(/^NDI runtime found \u2014 streaming 3 sources\. \d+ frames skipped \(host busy\)\.$/);
+      // The count of the moment it was shown: at least the six skipped before, at most all skipped since.
+      const count = Number(/(\d+) frames/.exec(shown())![1]);
+      expect(count).toBeGreaterThanOrEqual(6);
+      expect(count).toBeLessThanOrEqual(client.snapshot().skippedFrames);
+    });
 
     it('counts the frames the host skipped for newer ones', async () => {
       const { client, host, panel } = rig();

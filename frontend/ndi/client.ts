@@ -8,7 +8,7 @@ import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
 import {
   frameRateOf, frameTime, framesIn, loopTimecodeFrame, renderCard, timecodeTicks, type Canvas2D, type FrameRate,
 } from '../render';
-import { startFrameClock, type ClockTimers, type FrameClock } from './frameClock';
+import { browserTimers, startFrameClock, type ClockTimers, type FrameClock } from './frameClock';
 import { FrameWindow, lateFrames, maxFramesInFlight } from './frameWindow';
 import { splitDrawable } from './limits';
 import { NdiPanel, panelElements, type NdiElements } from './panel';
@@ -20,6 +20,9 @@ import { chooseTransport, type FrameTransport, type PixelSurface } from './trans
 import type { WorkerFrames } from './workerFrames';
 
 export { maxFramesInFlight } from './frameWindow';
+
+/** The least time between two showings of a new skipped count, ms. */
+export const statusInterval = 500;
 
 /** Whether a source streams, and whether the output runs behind. */
 export interface OutputLoad {
@@ -43,6 +46,8 @@ export interface NdiPlatform {
   makeFrameWorker?: () => WorkerFrames | undefined;
   /** The frame clock's timers (its time is `now`); the page's own when absent. */
   timers?: ClockTimers;
+  /** The least time between two showings of a new skipped count, ms (`statusInterval` when absent). */
+  statusInterval?: number;
 }
 
 interface ActiveSender {
@@ -133,6 +138,10 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   let timeOrigin = 0;
   /** How late the clock's last run came after its frame was due, ms. */
   let lastLateness = 0;
+  const timers = platform.timers ?? browserTimers;
+  let statusShownAt = -Infinity;
+  let lastSkipAt = -Infinity;
+  let statusTimer: unknown;
   let lastNdiError = '';
   const skipped = new SkippedRun();
   let refusals: string[] = [];
@@ -144,8 +153,29 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   }
 
   function updateStatus(): void {
+    if (statusTimer !== undefined) {
+      timers.clearTimeout(statusTimer);
+      statusTimer = undefined;
+    }
     if (runtimeFound === undefined) return;
     panel.showStatus({ runtimeFound, senders: activeSenders.size, skipped: skipped.skipped, lastError: lastNdiError }, refusals);
+    statusShownAt = platform.now();
+  }
+
+  /**
+   * A new skipped count shows at most twice a second: in the desktop
+   * program every change of the page's text costs a repaint of the window,
+   * and a count that changed at every skipped frame would take from the
+   * sources the very time they lack.
+   */
+  function showSkipsSoon(): void {
+    if (statusTimer !== undefined) return;
+    const wait = statusShownAt + (platform.statusInterval ?? statusInterval) - platform.now();
+    if (wait <= 0) return updateStatus();
+    statusTimer = timers.setTimeout(() => {
+      statusTimer = undefined;
+      updateStatus();
+    }, wait);
   }
 
   function fail(text: string): void {
@@ -155,7 +185,8 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
 
   function skip(frames: number): void {
     skipped.add(frames);
-    updateStatus();
+    lastSkipAt = platform.now();
+    showSkipsSoon();
   }
 
   function renderList(): void {
@@ -309,15 +340,16 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
 
   /**
    * How the live output stands, for the editor's preview: whether a source
-   * streams, and whether the frame clock runs late (its last run half a
-   * period or more after its frame was due) or a source's frames pile up
-   * waiting for the host.
+   * streams, and whether it runs behind: the frame clock's last run came half
+   * a period or more after its frame was due, a frame was skipped in the last
+   * second, or a source's frames pile up waiting for the host.
    */
   function load(): OutputLoad {
     const senders = [...activeSenders.values()].filter((sender) => sender.window.streaming);
     if (senders.length === 0 || frameTimer === undefined) return { streaming: false, behind: false };
     const period = (1000 * timerRate.den) / timerRate.num;
-    const behind = lastLateness >= period / 2 || senders.some((sender) => sender.window.inFlight >= maxFramesInFlight - 1);
+    const behind = lastLateness >= period / 2 || platform.now() - lastSkipAt < 1000
+      || senders.some((sender) => sender.window.inFlight >= maxFramesInFlight - 1);
     return { streaming: true, behind };
   }
 

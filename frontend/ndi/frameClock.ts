@@ -13,7 +13,7 @@ export interface ClockTimers {
   clearTimeout: (handle: unknown) => void;
 }
 
-const browserTimers: ClockTimers = {
+export const browserTimers: ClockTimers = {
   setTimeout: (run, ms) => setTimeout(run, ms),
   clearTimeout: (handle) => clearTimeout(handle as ReturnType<typeof setTimeout>),
 };

@@ -21,9 +21,8 @@ describe('the playing preview beside live sources', () => {
     ['draws every frame without streaming', 40, () => undefined, false, 63],
     ['draws every frame of a drag', 40, () => calm, true, 63],
     ['keeps a 40 ms drawing to a quarter of the page', 40, () => calm, false, 8],
-    ['draws every frame when a drawing is cheap', 5, () => calm, false, 63],
-    ['keeps a 12 ms drawing to a quarter of the page', 12, () => calm, false, 21],
-    ['waits while the output clock runs late, but not past its longest gap', 5, () => late, false, 4],
+    ['draws a cheap drawing ten times a second while streaming', 5, () => calm, false, 9],
+    ['waits while the output runs behind, but not past its longest gap', 5, () => late, false, 4],
   ])('%s', (_name, cost, load, direct, frames) => {
     expect(run(1000, cost, load, direct)).toHaveLength(frames);
   });

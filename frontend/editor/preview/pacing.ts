@@ -1,15 +1,18 @@
 // While live sources stream, the show output has the page first: a playing
-// preview draws only as often as leaves the sources their time. After a
-// drawing that took `cost` ms it waits until the drawing is no more than
-// `share` of the time since, and it skips while the output clock runs behind
-// (up to `longestGap`, so the picture still moves). A drag draws at every
-// frame: it must feel direct. Without streaming nothing changes.
+// preview draws only as often as leaves the sources their time. In the
+// desktop program every drawing also costs a repaint of the window that the
+// page cannot time, so the preview then draws at most `streamingRate` times a
+// second; a drawing that took `cost` ms waits until it is no more than
+// `share` of the time since; and while the output runs behind (its clock late,
+// its frames skipped) the preview waits, up to `longestGap`, so the picture
+// still moves. A drag draws at every frame: it must feel direct. Without
+// streaming nothing changes.
 
 /** What the live output tells the preview, each display frame. */
 export interface OutputLoad {
   /** A source is streaming. */
   streaming: boolean;
-  /** The output's frame clock runs late, or its frames wait for the host. */
+  /** The output's frame clock runs late, or its frames were skipped or wait for the host. */
   behind: boolean;
 }
 
@@ -24,12 +27,13 @@ export interface Pacer {
 
 export interface PacingOptions {
   share?: number;
+  streamingRate?: number;
   longestGap?: number;
 }
 
-export function createPacer({ share = 0.25, longestGap = 250 }: PacingOptions = {}): Pacer {
-  let earliest = -Infinity;
-  let latest = -Infinity;
+export function createPacer({ share = 0.25, streamingRate = 10, longestGap = 250 }: PacingOptions = {}): Pacer {
+  let last = -Infinity;
+  let cost = 0;
   let lastSkip = -Infinity;
   let yielding = false;
 
@@ -37,13 +41,15 @@ export function createPacer({ share = 0.25, longestGap = 250 }: PacingOptions = 
     shouldDraw(stamp, load, direct) {
       yielding = Boolean(load?.streaming) && !direct;
       if (!yielding) return true;
-      if (stamp >= latest || (stamp >= earliest && !load?.behind)) return true;
+      const since = stamp - last;
+      const earliest = Math.max(1000 / streamingRate, cost * (1 / share - 1));
+      if (since >= longestGap || (since >= earliest && !load?.behind)) return true;
       lastSkip = stamp;
       return false;
     },
-    drew(stamp, cost) {
-      earliest = stamp + Math.max(0, cost) * (1 / share - 1);
-      latest = stamp + longestGap;
+    drew(stamp, took) {
+      last = stamp;
+      cost = Math.max(0, took);
     },
     reduced: (stamp) => yielding && stamp - lastSkip < 1000,
   };

@@ -131,9 +131,10 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     vars.playhead = clock.playhead;
     if (advanced.beep) beep(state.fps);
 
+    // A drag, and a paused preview (which draws only on change), are never held back.
+    const shown = pacer.shouldDraw(stamp, deps.outputLoad?.(), ps.drag !== null || !vars.playing);
     if (!exporting && editor.projectOpen()) {
-      // A drag, and a paused preview (which draws only on change), are never held back.
-      if (pacer.shouldDraw(stamp, deps.outputLoad?.(), ps.drag !== null || !vars.playing)) {
+      if (shown) {
         const started = now();
         draw();
         pacer.drew(stamp, now() - started);
@@ -141,11 +142,20 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     } else {
       invalid = true;
     }
-    if (deps.reducedNote) deps.reducedNote.hidden = !pacer.reduced(stamp);
+    const reduced = pacer.reduced(stamp);
+    if (deps.reducedNote && deps.reducedNote.hidden === reduced) deps.reducedNote.hidden = !reduced;
 
-    scrub.max = String(state.duration);
-    if (vars.playing) scrub.value = String(vars.playhead);
-    timeReadout.textContent = readoutText(vars.playhead, state.duration, state.fps);
+    // The transport follows the picture, and is written only when it changes:
+    // every write costs the page a layout and a paint of the window, which
+    // beside live sources is time they need.
+    if (shown) {
+      const max = String(state.duration);
+      if (scrub.max !== max) scrub.max = max;
+      const position = String(vars.playhead);
+      if (vars.playing && scrub.value !== position) scrub.value = position;
+      const readout = readoutText(vars.playhead, state.duration, state.fps);
+      if (timeReadout.textContent !== readout) timeReadout.textContent = readout;
+    }
     if (running) frameHandle = requestFrame(tick);
   }
 
