@@ -8,6 +8,7 @@ export {
   outputSchema, screenSchema, readOutput, readScreen,
   type OutputField, type ScreenNumberField, type OutputView, type ScreenView,
 } from './outputSchema';
+export { outputSourceId, screenSourceId } from './sourceIds';
 export { stripTransient, cloneRecord, drawingKey, undrawnKeys } from './serialize';
 export { decodeOverlayImages, setImageDecoder, pictureVersion, overlaysWithoutPicture, type ImageDecoder } from './images';
 export { normalizeState, completeCard, ProjectFormatError } from './normalize';
