@@ -42,7 +42,7 @@ export async function invokeHost(command: string, payload?: HostPayload, headers
  * (every slot still waits for the host's answer); `done` reports the answer.
  */
 export interface FrameChannel {
-  sendFrame(headers: string, bytes: ArrayBuffer | ArrayBufferView, done: (ok: boolean, text: string) => void): boolean;
+  sendFrame(command: string, headers: string, bytes: ArrayBuffer | ArrayBufferView, done: (ok: boolean, text: string) => void): boolean;
 }
 
 declare global {
@@ -83,11 +83,11 @@ export function hasSharedFrames(): boolean {
 }
 
 /**
- * Sends an `ndi_frame` call through the shared frame region: resolves with
+ * Makes a call with a raw body through the shared frame region: resolves with
  * the command's JSON reply, rejects with the host's error text. Undefined
  * when the region cannot take it now: the caller uses `invokeHost` instead.
  */
-export function invokeSharedFrame(bytes: ArrayBuffer | ArrayBufferView, headers: Record<string, string>): Promise<unknown> | undefined {
+export function invokeSharedFrame(command: string, bytes: ArrayBuffer | ArrayBufferView, headers: Record<string, string>): Promise<unknown> | undefined {
   const channel = frameChannel();
   if (!channel) return undefined;
   let settle: (ok: boolean, text: string) => void = () => {};
@@ -103,7 +103,7 @@ export function invokeSharedFrame(bytes: ArrayBuffer | ArrayBufferView, headers:
     };
   });
   // The extension copies the staged bytes into its region before it returns.
-  const taken = channel.sendFrame(encodeURIComponent(JSON.stringify(headers)), staged(bytes), (ok, text) => settle(ok, text));
+  const taken = channel.sendFrame(encodeURIComponent(command), encodeURIComponent(JSON.stringify(headers)), staged(bytes), (ok, text) => settle(ok, text));
   if (!taken) return undefined;
   sharedFrames += 1;
   return answered;

@@ -1,9 +1,11 @@
 #include "dispatch.hpp"
 
+#include "barsmith/host_protocol.hpp"
 #include "commands.hpp"
 #include "common/text.hpp"
 #include "ndi_service.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -143,14 +145,27 @@ struct CommandEntry {
     std::optional<Reply> (*run_later)(const CommandRequest&, CommandEnv&, const Answer&) = nullptr;
 };
 
-constexpr std::array<CommandEntry, 6> commands { {
-    { "export_blob", run_export_blob },
-    { "diag", run_diag },
-    { "ndi_status", run_ndi_status },
-    { "ndi_start", run_ndi_start },
-    { "ndi_frame", run_ndi_frame, run_ndi_frame_later },
-    { "ndi_stop", run_ndi_stop },
+namespace names = protocol::commands;
+
+constexpr std::array<CommandEntry, names::all.size()> commands { {
+    { names::export_blob, run_export_blob },
+    { names::diag, run_diag },
+    { names::ndi_status, run_ndi_status },
+    { names::ndi_start, run_ndi_start },
+    { names::ndi_frame, run_ndi_frame, run_ndi_frame_later },
+    { names::ndi_stop, run_ndi_stop },
 } };
+
+// Every command the page may call is served here, and nothing else is: the
+// sizes match, so each declared name found once means a table of just those.
+static_assert([] {
+    for (auto name : names::all) {
+        if (std::ranges::count(commands, name, &CommandEntry::name) != 1)
+            return false;
+    }
+    return true;
+}(),
+    "the command table must serve each command of protocol/host.json once");
 
 int hex_value(char c)
 {
