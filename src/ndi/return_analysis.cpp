@@ -19,7 +19,7 @@ double milliseconds(Clock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-template<typename... Args>
+template <typename... Args>
 std::string formatted(const char* format, Args... args)
 {
     char text[128];

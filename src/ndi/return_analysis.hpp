@@ -19,28 +19,28 @@
 namespace barsmith::ndi {
 
 struct ReturnFigures {
-    std::uint64_t frames { 0 };          // frames received since the start
-    std::uint64_t coded_frames { 0 };    // of which matched to a sent frame
-    bool code_seen { false };            // the last frame's code was matched
-    std::optional<double> latency_ms;    // mean over the last second
+    std::uint64_t frames { 0 };       // frames received since the start
+    std::uint64_t coded_frames { 0 }; // of which matched to a sent frame
+    bool code_seen { false };         // the last frame's code was matched
+    std::optional<double> latency_ms; // mean over the last second
     std::optional<double> latency_frames;
     std::uint64_t dropped { 0 };
     std::uint64_t repeated { 0 };
-    std::optional<bool> exact;           // of the last matched frame
-    std::optional<double> psnr_db;       // when not exact
+    std::optional<bool> exact;     // of the last matched frame
+    std::optional<double> psnr_db; // when not exact
     std::uint32_t sent_width { 0 }, sent_height { 0 };
     std::uint32_t width { 0 }, height { 0 }; // of the last frame received
     double scale_x { 1 }, scale_y { 1 };
     double offset_x { 0 }, offset_y { 0 };
     bool cropped { false };
-    std::string levels;                  // empty, or what changed in black and white
-    double arrival_fps { 0 };            // over the last two seconds
-    double jitter_ms { 0 };              // standard deviation of the arrival intervals
+    std::string levels;       // empty, or what changed in black and white
+    double arrival_fps { 0 }; // over the last two seconds
+    double jitter_ms { 0 };   // standard deviation of the arrival intervals
 };
 
 class ReturnAnalysis {
 public:
-    explicit ReturnAnalysis(const SendLog& log) : m_log(log) {}
+    explicit ReturnAnalysis(const SendLog& log) : m_log(log) { }
 
     void analyse(const PictureView& picture, Clock::time_point arrived);
 

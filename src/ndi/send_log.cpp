@@ -48,7 +48,7 @@ void SendLog::set_enabled(bool enabled)
         clear();
 }
 
-void SendLog::record(const std::string& sender_id, const PictureView& picture, double fps, Clock::time_point sent_at)
+void SendLog::record(const std::string& sender_id, const PictureView& picture, double fps, std::optional<Clock::time_point> sent_at)
 {
     if (!enabled())
         return;
@@ -65,9 +65,9 @@ void SendLog::record(const std::string& sender_id, const PictureView& picture, d
         frame.width = picture.width;
         frame.height = picture.height;
         frame.fps = fps;
-        frame.sent_at = sent_at;
         frame.hash = picture_hash(picture);
         frame.samples = picture_samples(picture);
+        frame.sent_at = sent_at.value_or(Clock::now());
     }
     std::lock_guard lock(m_mutex);
     Sender& sender = m_senders[sender_id];
@@ -75,8 +75,9 @@ void SendLog::record(const std::string& sender_id, const PictureView& picture, d
     if (!code)
         return;
     frame.sequence = sender.next_sequence++;
+    const Clock::time_point newest = frame.sent_at;
     sender.frames.push_back(std::move(frame));
-    while (!sender.frames.empty() && sent_at - sender.frames.front().sent_at > send_log_span)
+    while (!sender.frames.empty() && newest - sender.frames.front().sent_at > send_log_span)
         sender.frames.pop_front();
 }
 

@@ -49,9 +49,12 @@ public:
     void set_enabled(bool enabled);
     bool enabled() const { return m_enabled.load(std::memory_order_relaxed); }
 
-    // Called for each frame a sender has handed to the runtime; a frame
-    // without a readable code is not kept.
-    void record(const std::string& sender_id, const PictureView& picture, double fps, Clock::time_point sent_at);
+    // Called for each frame a sender is about to hand to the runtime, so that
+    // its entry is there before any return of it can arrive; a frame without a
+    // readable code is not kept. Without `sent_at`, the time after the
+    // fingerprint is taken, which is when the frame goes to the runtime.
+    void record(const std::string& sender_id, const PictureView& picture, double fps,
+        std::optional<Clock::time_point> sent_at = std::nullopt);
 
     // The frame sent with this code, or std::nullopt.
     std::optional<SentFrame> find(std::uint32_t code_sender, std::uint32_t frame) const;

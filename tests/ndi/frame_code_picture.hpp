@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <vector>
 
 namespace barsmith::ndi::testing {
@@ -34,21 +36,35 @@ inline std::pair<int, int> code_box(std::uint32_t w, std::uint32_t h)
     return { int(std::lround(0.5 * w - frame_code_cells * c / 2.0)), int(std::lround(ay * h - 2.0 * c)) };
 }
 
+// Diagonal stripes of two greys either side of the reader's threshold.
+// Made once for each size: a stream of frames copies it.
+inline std::vector<std::uint8_t> striped(std::uint32_t w, std::uint32_t h)
+{
+    static std::mutex mutex;
+    static std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint8_t>> made;
+    std::lock_guard lock(mutex);
+    if (auto it = made.find({ w, h }); it != made.end())
+        return it->second;
+    std::vector<std::uint8_t>& rgba = made[{ w, h }];
+    rgba.assign(std::size_t(w) * h * 4, 255);
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgba[(std::size_t(y) * w + x) * 4 + c] = ((x + y) >> 4) % 2 ? 191 : 64;
+    return rgba;
+}
+
 // A busy grey background (diagonal stripes) with the code of (frame, sender)
 // and a moving square that makes each frame's pixels differ.
 inline Image coded_image(std::uint32_t w, std::uint32_t h, std::uint32_t frame, std::uint32_t sender)
 {
-    Image img { w, h, std::vector<std::uint8_t>(std::size_t(w) * h * 4, 255) };
+    Image img { w, h, striped(w, h) };
     auto fill = [&](int x0, int y0, int cw, int ch, std::uint8_t v) {
         for (int y = std::max(0, y0); y < std::min<int>(h, y0 + ch); ++y)
             for (int x = std::max(0, x0); x < std::min<int>(w, x0 + cw); ++x)
                 for (int c = 0; c < 3; ++c)
                     img.rgba[(std::size_t(y) * w + x) * 4 + c] = v;
     };
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w; ++x)
-            for (int c = 0; c < 3; ++c)
-                img.rgba[(std::size_t(y) * w + x) * 4 + c] = ((x + y) >> 4) % 2 ? 191 : 64;
     fill(int(frame * 7 % (w - 40)), 40, 32, 32, 230);
     const std::uint64_t data = (std::uint64_t(frame % frame_code_frame_modulo) << frame_code_sender_bits) | sender;
     const int data_bits = frame_code_frame_bits + frame_code_sender_bits;

@@ -46,13 +46,7 @@ TEST_P(FrameCodeChain, ReadsValueAndGeometry)
     EXPECT_NEAR(reading->top, y0 * c.scale, 0.6);
 }
 
-INSTANTIATE_TEST_SUITE_P(Chains, FrameCodeChain, ::testing::Values(
-    ChainCase { "as sent", 1920, 1080, [](const Image& i) { return i; }, 1.0, 0 },
-    ChainCase { "720p", 1920, 1080, [](const Image& i) { return scaled(i, 1280, 720); }, 2.0 / 3, 0 },
-    ChainCase { "quarter", 1920, 1080, [](const Image& i) { return scaled(i, 480, 270); }, 0.25, 0 },
-    ChainCase { "shifted", 1920, 1080, [](const Image& i) { return shifted(i, 1, 0); }, 1.0, 1 },
-    ChainCase { "limited", 1920, 1080, [](const Image& i) { return squeezed_to_limited(i); }, 1.0, 0 },
-    ChainCase { "720p shifted limited", 1920, 1080, [](const Image& i) { return squeezed_to_limited(shifted(scaled(i, 1280, 720), 1, 0)); }, 2.0 / 3, 1 }),
+INSTANTIATE_TEST_SUITE_P(Chains, FrameCodeChain, ::testing::Values(ChainCase { "as sent", 1920, 1080, [](const Image& i) { return i; }, 1.0, 0 }, ChainCase { "720p", 1920, 1080, [](const Image& i) { return scaled(i, 1280, 720); }, 2.0 / 3, 0 }, ChainCase { "quarter", 1920, 1080, [](const Image& i) { return scaled(i, 480, 270); }, 0.25, 0 }, ChainCase { "shifted", 1920, 1080, [](const Image& i) { return shifted(i, 1, 0); }, 1.0, 1 }, ChainCase { "limited", 1920, 1080, [](const Image& i) { return squeezed_to_limited(i); }, 1.0, 0 }, ChainCase { "720p shifted limited", 1920, 1080, [](const Image& i) { return squeezed_to_limited(shifted(scaled(i, 1280, 720), 1, 0)); }, 2.0 / 3, 1 }),
     [](const ::testing::TestParamInfo<ChainCase>& info) {
         std::string name = info.param.name;
         for (char& ch : name)

@@ -18,7 +18,7 @@ constexpr std::uint32_t sender_code = 523; // "out-1"
 constexpr auto frame_time = 20ms;          // 50 fps
 
 struct Chain {
-    std::uint32_t width, height;        // what arrives
+    std::uint32_t width, height; // what arrives
     int delay_frames;
     int shift_x;
     std::set<int> dropped, repeated;
