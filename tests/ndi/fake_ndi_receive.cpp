@@ -5,7 +5,7 @@
 //   BARSMITH_FAKE_NDI_RETURN_DELAY    frames each frame is held back (0)
 //   BARSMITH_FAKE_NDI_RETURN_DROP     every Nth frame is never handed back
 //   BARSMITH_FAKE_NDI_RETURN_REPEAT   every Nth frame is handed back twice
-//   BARSMITH_FAKE_NDI_RETURN_SIZE     "<w>x<h>": scaled to that size (nearest pixel)
+//   BARSMITH_FAKE_NDI_RETURN_SIZE     "<w>x<h>": scaled to that size (bilinear)
 //   BARSMITH_FAKE_NDI_RETURN_SHIFT    pixels to the right (negative: left)
 //   BARSMITH_FAKE_NDI_RETURN_COLOUR   "limited" (16–235) or "swap" (red and blue)
 //   BARSMITH_FAKE_NDI_RETURN_FORMAT   "RGBA" (default), "BGRA" or "UYVY"
@@ -98,22 +98,39 @@ std::vector<std::unique_ptr<Receiver>> g_receivers;
 std::vector<std::string> g_found_names;
 std::vector<NdiSource> g_found;
 
+// Bilinear, pixel centres at half pixels, as video scalers sample.
+std::uint8_t sample(const Frame& in, double fx, double fy, int c)
+{
+    fx = std::clamp(fx, 0.0, double(in.width - 1));
+    fy = std::clamp(fy, 0.0, double(in.height - 1));
+    const int x0 = int(fx), y0 = int(fy);
+    const int x1 = std::min(x0 + 1, in.width - 1), y1 = std::min(y0 + 1, in.height - 1);
+    const double ax = fx - x0, ay = fy - y0;
+    auto at = [&](int x, int y) { return double(in.rgba[(std::size_t(y) * in.width + x) * 4 + c]); };
+    const double v = (1 - ay) * ((1 - ax) * at(x0, y0) + ax * at(x1, y0)) + ay * ((1 - ax) * at(x0, y1) + ax * at(x1, y1));
+    return std::uint8_t(v + 0.5);
+}
+
 Frame changed(const Frame& in, const Knobs& k)
 {
     Frame out;
     out.width = k.width > 0 ? k.width : in.width;
     out.height = k.height > 0 ? k.height : in.height;
     out.rgba.assign(std::size_t(out.width) * out.height * 4, 0);
+    const bool same = out.width == in.width && out.height == in.height;
+    const double sx = double(in.width) / out.width, sy = double(in.height) / out.height;
     for (int y = 0; y < out.height; ++y) {
-        const int sy = std::min(in.height - 1, int((y + 0.5) * in.height / out.height));
         for (int x = 0; x < out.width; ++x) {
             const int tx = x - k.shift;
             std::uint8_t* o = &out.rgba[(std::size_t(y) * out.width + x) * 4];
             o[3] = 255;
             if (tx < 0 || tx >= out.width)
                 continue;
-            const int sx = std::min(in.width - 1, int((tx + 0.5) * in.width / out.width));
-            std::memcpy(o, &in.rgba[(std::size_t(sy) * in.width + sx) * 4], 4);
+            if (same)
+                std::memcpy(o, &in.rgba[(std::size_t(y) * in.width + tx) * 4], 4);
+            else
+                for (int c = 0; c < 3; ++c)
+                    o[c] = sample(in, (tx + 0.5) * sx - 0.5, (y + 0.5) * sy - 0.5, c);
             if (k.colour == "limited")
                 for (int c = 0; c < 3; ++c)
                     o[c] = std::uint8_t(16 + o[c] * 219 / 255);
@@ -187,34 +204,59 @@ void fake_ndi_source_destroyed(void* instance)
     std::erase_if(g_sources, [&](const auto& s) { return s.first == instance; });
 }
 
+namespace {
+
+// Hands one frame to the receiver, or drops it or doubles it as asked.
+void hand(Receiver& r, const Frame& due)
+{
+    const std::uint64_t n = ++r.passed;
+    if (r.knobs.drop > 0 && n % std::uint64_t(r.knobs.drop) == 0)
+        return;
+    r.ready.push_back(handed(due, r.knobs));
+    if (r.knobs.repeat > 0 && n % std::uint64_t(r.knobs.repeat) == 0)
+        r.ready.push_back(handed(due, r.knobs));
+    // A receiver that is not read keeps only the newest frames.
+    while (r.ready.size() > 8)
+        r.ready.pop_front();
+}
+
+} // namespace
+
 void fake_ndi_source_sent(void* instance, const NdiVideoFrameV2& frame)
 {
-    std::lock_guard lock(g_mutex);
-    const auto source = std::ranges::find(g_sources, instance, &std::pair<void*, std::string>::first);
-    if (source == g_sources.end() || frame.data == nullptr || frame.fourcc != fourcc_rgba)
-        return;
-    for (auto& r : g_receivers) {
-        if (!r->live || r->source != source->second)
-            continue;
-        Frame f { frame.x_resolution, frame.y_resolution, {} };
-        f.rgba.resize(std::size_t(f.width) * f.height * 4);
-        for (int y = 0; y < f.height; ++y)
-            std::memcpy(&f.rgba[std::size_t(y) * f.width * 4], frame.data + std::size_t(y) * frame.line_stride_in_bytes, std::size_t(f.width) * 4);
-        r->held.push_back(std::move(f));
-        while (int(r->held.size()) > r->knobs.delay) {
-            Frame due = std::move(r->held.front());
-            r->held.pop_front();
-            const std::uint64_t n = ++r->passed;
-            if (r->knobs.drop > 0 && n % std::uint64_t(r->knobs.drop) == 0)
+    std::vector<Receiver*> targets;
+    {
+        // The frames due now go out first, so the delay is the senders' own
+        // pacing, not the stand-in's work on the picture sent now.
+        std::lock_guard lock(g_mutex);
+        const auto source = std::ranges::find(g_sources, instance, &std::pair<void*, std::string>::first);
+        if (source == g_sources.end() || frame.data == nullptr || frame.fourcc != fourcc_rgba)
+            return;
+        for (auto& r : g_receivers) {
+            if (!r->live || r->source != source->second)
                 continue;
-            const Frame out = changed(due, r->knobs);
-            r->ready.push_back(handed(out, r->knobs));
-            if (r->knobs.repeat > 0 && n % std::uint64_t(r->knobs.repeat) == 0)
-                r->ready.push_back(handed(out, r->knobs));
+            targets.push_back(r.get());
+            if (r->knobs.delay > 0 && int(r->held.size()) >= r->knobs.delay) {
+                hand(*r, r->held.front());
+                r->held.pop_front();
+            }
         }
-        // A receiver that is not read keeps only the newest frames.
-        while (r->ready.size() > 8)
-            r->ready.pop_front();
+    }
+    g_arrived.notify_all();
+    if (targets.empty())
+        return;
+    // Changed outside the lock: a receiver takes its frames meanwhile.
+    Frame f { frame.x_resolution, frame.y_resolution, {} };
+    f.rgba.resize(std::size_t(f.width) * f.height * 4);
+    for (int y = 0; y < f.height; ++y)
+        std::memcpy(&f.rgba[std::size_t(y) * f.width * 4], frame.data + std::size_t(y) * frame.line_stride_in_bytes, std::size_t(f.width) * 4);
+    for (Receiver* r : targets) {
+        Frame out = changed(f, r->knobs);
+        std::lock_guard lock(g_mutex);
+        if (r->knobs.delay == 0)
+            hand(*r, out);
+        else
+            r->held.push_back(std::move(out));
     }
     g_arrived.notify_all();
 }
