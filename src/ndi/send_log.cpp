@@ -1,27 +1,51 @@
 #include "send_log.hpp"
 
+#include <cstring>
+
 namespace barsmith::ndi {
+
+namespace {
+
+// FNV-1a over a row of RGBA pixels two at a time, alpha masked out.
+std::uint64_t hash_rgba_row(std::uint64_t h, const std::uint8_t* row, std::uint32_t width)
+{
+    std::uint32_t x = 0;
+    for (; x + 1 < width; x += 2) {
+        std::uint64_t word;
+        std::memcpy(&word, row + 4 * std::size_t(x), sizeof word);
+        h = (h ^ (word & 0x00ffffff00ffffffull)) * 0x100000001b3ull;
+    }
+    if (x < width) {
+        std::uint32_t pixel;
+        std::memcpy(&pixel, row + 4 * std::size_t(x), sizeof pixel);
+        h = (h ^ (pixel & 0x00ffffffu)) * 0x100000001b3ull;
+    }
+    return h;
+}
+
+} // namespace
 
 std::uint64_t picture_hash(const PictureView& p)
 {
-    // FNV-1a over 64-bit words of three channels: fast enough for a sender's
-    // thread (about a millisecond for 1080p) and order-sensitive.
+    // About half a millisecond for a 1080p RGBA frame on a sender's thread.
+    // Other formats are hashed as their RGBA pixels would be, so an exact
+    // BGRA return of an RGBA frame matches.
     std::uint64_t h = 0xcbf29ce484222325ull;
-    auto mix = [&h](std::uint64_t r, std::uint64_t g, std::uint64_t b) { h = (h ^ ((r << 16) | (g << 8) | b)) * 0x100000001b3ull; };
-    if (p.format != PixelFormat::uyvy) {
-        const bool bgr = p.format == PixelFormat::bgra;
-        for (std::uint32_t y = 0; y < p.height; ++y) {
-            const std::uint8_t* px = p.data + static_cast<std::size_t>(y) * p.stride;
-            for (std::uint32_t x = 0; x < p.width; ++x, px += 4)
-                mix(px[bgr ? 2 : 0], px[1], px[bgr ? 0 : 2]);
-        }
-        return h;
-    }
+    std::vector<std::uint8_t> converted;
     for (std::uint32_t y = 0; y < p.height; ++y) {
-        for (std::uint32_t x = 0; x < p.width; ++x) {
-            const Rgb c = rgb_at(p, x, y);
-            mix(std::uint64_t(c.r), std::uint64_t(c.g), std::uint64_t(c.b));
+        const std::uint8_t* row = p.data + static_cast<std::size_t>(y) * p.stride;
+        if (p.format != PixelFormat::rgba) {
+            converted.resize(std::size_t(p.width) * 4);
+            for (std::uint32_t x = 0; x < p.width; ++x) {
+                const Rgb c = rgb_at(p, x, y);
+                converted[4 * std::size_t(x)] = static_cast<std::uint8_t>(c.r);
+                converted[4 * std::size_t(x) + 1] = static_cast<std::uint8_t>(c.g);
+                converted[4 * std::size_t(x) + 2] = static_cast<std::uint8_t>(c.b);
+                converted[4 * std::size_t(x) + 3] = 255;
+            }
+            row = converted.data();
         }
+        h = hash_rgba_row(h, row, p.width);
     }
     return h;
 }
