@@ -1,5 +1,5 @@
 // The front end's entry point: the editor, with the exports and the NDI client plugged in.
-import { activeOutput, editingScreen, editor, resolveActiveCard, startEditor } from './editor';
+import { activeOutput, editingSurface, editor, resolveActiveCard, startEditor } from './editor';
 import { registerExports } from './export';
 import { registerNdi } from './ndi';
 import { registerReturnCheck } from './return';
@@ -9,7 +9,7 @@ import { commit, isProjectOpen, startStoreJournal, state, subscribe } from './pr
 // was killed before they were committed.
 await startStoreJournal();
 
-const exports = registerExports({ activeOutput, editingScreen, resolveActiveCard, playhead: () => editor.playhead });
+const exports = registerExports({ activeOutput, editingSurface, resolveActiveCard, playhead: () => editor.playhead });
 const ndi = registerNdi({ state, isActive: isProjectOpen, commit: (label) => { commit(label); }, subscribe });
 startEditor({ exports, ndi });
 registerReturnCheck();

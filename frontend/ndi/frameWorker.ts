@@ -49,12 +49,12 @@ function draw(surface: Surface, t: number, timing: FrameTiming): Uint8ClampedArr
   const outputs = Array.isArray(state.project?.outputs) ? state.project.outputs : [];
   const output = outputs.find((item) => item.id === sender.outputId);
   if (!output) throw new Error(`no output ${String(sender.outputId)}`);
-  if (sender.screenId === null) {
+  if (sender.surfaceId === null) {
     drawOutputMap(context, state, output, t, null);
   } else {
-    const screen = (Array.isArray(output.screens) ? output.screens : []).find((item) => item.id === sender.screenId);
-    if (!screen) throw new Error(`no surface ${String(sender.screenId)}`);
-    renderCard(context, deriveSurfaceCard(state, screen), t, { frameCodeSender: frameCodeSenderId(sender.id) });
+    const surface = (Array.isArray(output.screens) ? output.screens : []).find((item) => item.id === sender.surfaceId);
+    if (!surface) throw new Error(`no surface ${String(sender.surfaceId)}`);
+    renderCard(context, deriveSurfaceCard(state, surface), t, { frameCodeSender: frameCodeSenderId(sender.id) });
   }
   timing.drawMs = performance.now() - started;
   const drawn = performance.now();
