@@ -3,11 +3,11 @@
 // hands it back 3 frames late, dropping 1 frame in 100, scaled to 720p and
 // shifted 1 px right; the Return panel must say each.
 
-import { existsSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
-import { fakeNdiFolder, launchApp, type DesktopApp } from './desktopApp';
+import { fakeNdiFolder, launchApp, repoRoot, type DesktopApp } from './desktopApp';
 import { newSmallProject } from './projects';
 
 const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
@@ -94,21 +94,30 @@ describe('the Return panel with the stand-in runtime', () => {
     `);
     const pattern = /^Latency (\d+\.\d) frames \((\d+) ms\) · (\d+) dropped · (\d+) repeated · scaled 1920×1080 → 1280×720 · offset \+1 px x · PSNR \d+\.\d dB$/;
     // Long enough for more than 100 frames to come back, so one was dropped.
-    const shown = await waitFor(() => run<PanelState>(panelState), (s) => {
+    // The stand-in hands a frame back when the third after it is sent: three
+    // of the page's send intervals, which on a busy machine are longer than
+    // the 20 ms of 50 fps and uneven. The figure (the mean of the last
+    // second) must come within one frame of three intervals of the second's
+    // sends; the page's pacing wanders, so the two are read together until
+    // they describe the same second.
+    let expected = 0;
+    const shown = await waitFor(async () => {
+      const state = await run<PanelState>(panelState);
+      expected = 3 * sendInterval(dir, 1000);
+      return state;
+    }, (s) => {
       const m = pattern.exec(s.figures);
-      return m !== null && Number(m[3]) >= 1;
-    }, 'the figures of a late, scaled, shifted return with a drop', 60_000);
-
+      return m !== null && Number(m[3]) >= 1 && Math.abs(Number(m[2]) - expected) <= 20;
+    }, 'the figures of a late, scaled, shifted return with a drop, within a frame of the delay', 90_000);
     const m = pattern.exec(shown.figures)!;
     expect(shown.start).toBe('Stop');
     expect(shown.status).toBe('Checking BARSMITH - OUTPUT 1.');
-    // The stand-in hands a frame back when the third after it is sent: three
-    // of the page's send intervals, which on a busy machine are longer than
-    // the 20 ms of 50 fps. The figure must be within one frame of that.
-    const expected = 3 * sendInterval(dir, 1000);
-    expect(Math.abs(Number(m[2]) - expected)).toBeLessThanOrEqual(20);
     expect(Number(m[1])).toBeCloseTo((Number(m[2]) * 50) / 1000, 0);
     expect(Number(m[4])).toBe(0);
+    // For a person to look at: the panel with its figures and thumbnail.
+    await run('const panel = document.getElementById("returnPanel"); panel.open = true; panel.scrollIntoView(); await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));');
+    mkdirSync(join(repoRoot, 'test-results', 'desktop'), { recursive: true });
+    writeFileSync(join(repoRoot, 'test-results', 'desktop', 'return-panel.png'), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
     await run('document.getElementById("returnStart").click();');
     const stopped = await waitFor(() => run<PanelState>(panelState), (s) => s.start === 'Start', 'the check to stop');
     expect(stopped.figures).toBe('');
