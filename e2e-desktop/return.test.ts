@@ -118,6 +118,14 @@ describe('the Return panel with the stand-in runtime', () => {
     await run('const panel = document.getElementById("returnPanel"); panel.open = true; panel.scrollIntoView(); await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));');
     mkdirSync(join(repoRoot, 'test-results', 'desktop'), { recursive: true });
     writeFileSync(join(repoRoot, 'test-results', 'desktop', 'return-panel.png'), Buffer.from(await app.driver.takeScreenshot(), 'base64'));
+    // Log…: the save dialog's answer is the file; a CSV line a second follows.
+    const log = join(dir, 'soak.csv');
+    writeFileSync(join(dir, 'save-answer'), log);
+    await run('document.getElementById("returnLog").click();');
+    await waitFor(() => run<PanelState>(panelState), (s) => s.status === 'Logging a line a second to soak.csv.', 'the log to start');
+    const lines = await waitFor(async () => existsSync(log) ? readFileSync(log, 'utf8').trim().split('\n') : [], (l) => l.length >= 3, 'two lines of log');
+    expect(lines[0]).toBe('time,latency_ms,dropped,repeated,psnr_db');
+    for (const line of lines.slice(1)) expect(line).toMatch(/^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ,\d+\.\d,\d+,0,\d+\.\d$/);
     await run('document.getElementById("returnStart").click();');
     const stopped = await waitFor(() => run<PanelState>(panelState), (s) => s.start === 'Start', 'the check to stop');
     expect(stopped.figures).toBe('');
