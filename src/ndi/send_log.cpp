@@ -77,9 +77,13 @@ void SendLog::record(const std::string& sender_id, const PictureView& picture, d
     if (!enabled())
         return;
     std::optional<std::uint32_t> row;
+    const Clock::time_point now = sent_at.value_or(Clock::now());
     {
         std::lock_guard lock(m_mutex);
-        row = m_senders[sender_id].code_row;
+        const Sender& sender = m_senders[sender_id];
+        if (!sender.code_row && now < sender.next_search)
+            return;
+        row = sender.code_row;
     }
     // Read and fingerprinted outside the lock: the receiver must not wait for it.
     std::optional<FrameCodeReading> code = read_frame_code(picture, row);
@@ -96,8 +100,10 @@ void SendLog::record(const std::string& sender_id, const PictureView& picture, d
     std::lock_guard lock(m_mutex);
     Sender& sender = m_senders[sender_id];
     sender.code_row = code ? std::optional(code->row) : std::nullopt;
-    if (!code)
+    if (!code) {
+        sender.next_search = now + std::chrono::seconds(1);
         return;
+    }
     frame.sequence = sender.next_sequence++;
     const Clock::time_point newest = frame.sent_at;
     sender.frames.push_back(std::move(frame));

@@ -65,6 +65,9 @@ private:
     struct Sender {
         std::uint64_t next_sequence { 0 };
         std::optional<std::uint32_t> code_row;
+        // A sender whose frames carry no code is searched once a second, not
+        // at every frame: a search of a whole 1080p frame costs milliseconds.
+        Clock::time_point next_search {};
         std::deque<SentFrame> frames;
     };
 

@@ -50,19 +50,33 @@ protected:
         ndi_stop_all();
     }
 
-    // Sends `frames` coded frames of 960 × 540 at 50 fps in real time.
-    static void stream(int frames, int first = 0)
+    // Sends `frames` coded frames of 960 × 540 at 50 fps in real time;
+    // returns when each was handed over.
+    static std::vector<Clock::time_point> stream(int frames, int first = 0)
     {
-        const auto start = std::chrono::steady_clock::now();
+        std::vector<Clock::time_point> sent;
+        const auto start = Clock::now();
         for (int n = first; n < first + frames; ++n) {
             const Image img = coded_image(960, 540, std::uint32_t(n), frame_code_sender_id("out-1"));
             const auto* bytes = reinterpret_cast<const std::byte*>(img.rgba.data());
-            ASSERT_TRUE(ndi_frame("out-1", std::span(bytes, img.rgba.size())));
+            sent.push_back(Clock::now());
+            EXPECT_TRUE(ndi_frame("out-1", std::span(bytes, img.rgba.size())));
             std::this_thread::sleep_until(start + (n - first + 1) * 20ms);
         }
         std::this_thread::sleep_for(150ms);
+        return sent;
     }
 };
+
+// Mean of the time from each of the last `count` sends to the send `delay` after it, in ms.
+double mean_delay_ms(const std::vector<Clock::time_point>& sent, int delay, int count)
+{
+    double sum = 0;
+    int n = 0;
+    for (std::size_t i = sent.size() - std::size_t(count) - std::size_t(delay); i + std::size_t(delay) < sent.size(); ++i, ++n)
+        sum += std::chrono::duration<double, std::milli>(sent[i + std::size_t(delay)] - sent[i]).count();
+    return sum / n;
+}
 
 TEST_F(ReturnService, FindsTheProgramsOwnSources)
 {
@@ -80,15 +94,17 @@ TEST_F(ReturnService, LateScaledShiftedWithADrop)
     fake_ndi::set_environment("BARSMITH_FAKE_NDI_RETURN_SHIFT", "1");
     ASSERT_TRUE(ndi_start("out-1", "BARSMITH - OUTPUT 1", 960, 540, 50, 1));
     ASSERT_TRUE(return_start("BARSMITH - OUTPUT 1"));
-    stream(110);
+    const std::vector<Clock::time_point> sent = stream(110);
     const ReturnStatus status = return_status();
     EXPECT_TRUE(status.running);
     const ReturnFigures& f = status.figures;
     EXPECT_GE(f.coded_frames, 100u);
-    ASSERT_TRUE(f.latency_frames);
+    ASSERT_TRUE(f.latency_ms);
     // The stand-in hands a frame back when the third after it is sent: three
-    // frame times, less what the sends themselves take.
-    EXPECT_NEAR(*f.latency_frames, 3.0, 1.0);
+    // of the test's send intervals, which a busy machine stretches. The
+    // figure, the mean of the last second, within one frame of that.
+    EXPECT_NEAR(*f.latency_ms, mean_delay_ms(sent, 3, 45), 20.0);
+    EXPECT_NEAR(*f.latency_frames, *f.latency_ms * 50 / 1000, 0.01);
     EXPECT_EQ(f.dropped, 2u);
     EXPECT_EQ(f.repeated, 0u);
     EXPECT_EQ(f.width, 640u);
