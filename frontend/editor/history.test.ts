@@ -67,6 +67,8 @@ describe('every kind of edit is one step that undo and redo take back and forwar
     ['a typed text, keystroke by keystroke', () => typed('change Title', 'control:title', ['SHOWS', 'SHOWS 2', 'SHOWS 23'], (v) => { state.title = v; })],
     ['a colour pick', () => typed('change Lines', 'control:fgColor', ['#ff0000', '#00ff00'], (v) => { state.fgColor = v; })],
     ['a check box', () => { edit('untick Grid', () => { state.showGrid = false; }); }],
+    ['the frame code ticked on a surface\'s card', () => { edit('tick Frame code', () => { surface().card.showFrameCode = true; }); }],
+    ['the frame code dragged', () => drag('move frame code', [() => { state.layout.frameCode = { x: 0.5, y: 0.5 }; }, () => { state.layout.frameCode = { x: 0.5, y: 0.2 }; }])],
     ['a preset choice', () => { edit('change Preset', () => { state.width = 3840; state.height = 2160; }); }],
     ['a surface added', () => { edit('add surface', () => { addSurface(output()); }); }],
     ['a surface deleted', () => { edit('delete S/L', () => { deleteSurface(output(), surface()); }); }],

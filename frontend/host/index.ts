@@ -2,6 +2,7 @@
 export { hasHost, hasSharedFrames, sharedFramesSent, type HostBridge } from './bridge';
 export {
   exportBlob, ndiStatus, ndiStart, ndiFrame, ndiStop, diag, frameOutcome,
+  returnSources, returnStart, returnStop, returnStatus, returnLog, type ReturnStatus,
   type FrameOutcome, type HostBytes, type NdiStartArgs,
 } from './commands';
 export { ndiFrameFromWorker, warmWorkerBridge } from './workerBridge';

@@ -6,6 +6,7 @@
 import { hasHost, ndiStart, ndiStatus, ndiStop, sharedFramesSent, type FrameOutcome } from '../host';
 import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
 import {
+  frameCodeSenderId,
   frameRateOf, frameTime, framesIn, loopTimecodeFrame, renderCard, timecodeTicks, type Canvas2D, type FrameRate,
 } from '../render';
 import { browserTimers, startFrameClock, type ClockTimers, type FrameClock } from './frameClock';
@@ -197,7 +198,10 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
 
   function drawRoutine(state: State, source: WantedSource): ActiveSender['draw'] {
     const { output, surface } = source;
-    if (surface) return (context, t) => platform.drawCard(context, deriveSurfaceCard(state, surface), t, {});
+    if (surface) {
+      const options = { frameCodeSender: frameCodeSenderId(source.id) };
+      return (context, t) => platform.drawCard(context, deriveSurfaceCard(state, surface), t, options);
+    }
     return (context, t) => platform.drawMap(context, state, output, t, null);
   }
 

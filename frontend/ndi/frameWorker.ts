@@ -5,7 +5,7 @@
 // changes and asks for each frame with its time.
 import { ndiFrameFromWorker, warmWorkerBridge } from '../host';
 import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
-import { makeCard, renderCard } from '../render';
+import { frameCodeSenderId, makeCard, renderCard } from '../render';
 import type { FrameTiming, FromWorker, ToWorker, WorkerSender } from './workerMessages';
 
 interface Surface {
@@ -54,7 +54,7 @@ function draw(surface: Surface, t: number, timing: FrameTiming): Uint8ClampedArr
   } else {
     const surface = (Array.isArray(output.screens) ? output.screens : []).find((item) => item.id === sender.surfaceId);
     if (!surface) throw new Error(`no surface ${String(sender.surfaceId)}`);
-    renderCard(context, deriveSurfaceCard(state, surface), t, {});
+    renderCard(context, deriveSurfaceCard(state, surface), t, { frameCodeSender: frameCodeSenderId(sender.id) });
   }
   timing.drawMs = performance.now() - started;
   const drawn = performance.now();

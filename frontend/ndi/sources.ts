@@ -1,5 +1,7 @@
 // Which outputs and surfaces of the open project stream, under which ids and names.
-import { num, type OutputRecord, type SurfaceRecord, type State } from '../project';
+import { num, outputSourceId, surfaceSourceId, type OutputRecord, type SurfaceRecord, type State } from '../project';
+
+export { outputSourceId, surfaceSourceId };
 
 /** A source the project asks for: an output ("out-…") or a surface ("scr-…"). */
 export interface WantedSource {
@@ -10,14 +12,6 @@ export interface WantedSource {
   output: OutputRecord;
   /** The surface streamed; absent for an output's whole raster. */
   surface?: SurfaceRecord;
-}
-
-export function outputSourceId(output: OutputRecord): string {
-  return `out-${String(output.id)}`;
-}
-
-export function surfaceSourceId(output: OutputRecord, surface: SurfaceRecord): string {
-  return `scr-${String(output.id)}-${String(surface.id)}`;
 }
 
 /**

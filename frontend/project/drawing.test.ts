@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { monoStack, sansStack, type Card, type RenderOptions } from '../render/index';
+import { frameCodeSenderId, monoStack, sansStack, type Card, type RenderOptions } from '../render/index';
 import { RecordingContext, type DrawState } from '../render/testing/recordingContext';
 import { drawOutputMap, type MapHitbox } from './outputMap';
 import { drawProjectCanvas, projectCanvasSize } from './projectCanvas';
@@ -122,7 +122,7 @@ describe('drawOutputMap', () => {
     expect(hitboxes.map((b) => b.key)).toEqual(['screen-move-2', 'screen-resize-2', 'screen-move-3', 'screen-move-4', 'screen-resize-4']);
   });
 
-  it('draws each card clipped to its rectangle, rotated about its centre, with the effective card, told of the clip', () => {
+  it('draws each card clipped to its rectangle, rotated about its centre, with the effective card, told of the clip and of the output\'s sender', () => {
     const s = surface(5, 200, 100, 100, 50, { rot: 90, card: { ...defaultCard(), title: 'T' } });
     const state = project([outputWith(1920, 1080, [s])], { fps: 50, duration: 20 });
     drawMap(state.project.outputs[0]!, {}, state, 7.25);
@@ -130,7 +130,7 @@ describe('drawOutputMap', () => {
     expect(call!.card).toMatchObject({ width: 100, height: 50, fps: 50, duration: 20, title: 'T' });
     expect(call!.card.overlays).toBe(s.card.overlays);
     expect(call!.t).toBe(7.25);
-    expect(call!.options).toEqual({ clippedToCard: true });
+    expect(call!.options).toEqual({ clippedToCard: true, frameCodeSender: frameCodeSenderId('out-1') });
     expect(call!.clip).toEqual([{ op: 'rect', args: [0, 0, 100, 50] }]);
     expect(call!.at.clipCount).toBe(1);
     // Rotated 90° clockwise about (250, 125): the card's top-left lands at (275, 75).

@@ -8,6 +8,7 @@ export {
   outputSchema, surfaceSchema, readOutput, readSurface,
   type OutputField, type SurfaceNumberField, type OutputView, type SurfaceView,
 } from './outputSchema';
+export { outputSourceId, surfaceSourceId } from './sourceIds';
 export { stripTransient, cloneRecord, drawingKey, undrawnKeys } from './serialize';
 export { decodeOverlayImages, setImageDecoder, pictureVersion, overlaysWithoutPicture, type ImageDecoder } from './images';
 export { normalizeState, completeCard, ProjectFormatError } from './normalize';

@@ -1,8 +1,10 @@
 // The output map: one output at its own raster size, each surface's card in
 // its (rotated) rectangle with frame and name tab, the output animation on top.
 import {
-  drawAnimation, monoStack, renderCard, sansStack, visibleBox, wrapTime, type Bbox, type Canvas2D,
+  drawAnimation, frameCodeSenderId, monoStack, renderCard, sansStack, visibleBox, wrapTime, type Bbox, type Canvas2D,
+  type RenderOptions,
 } from '../render/index';
+import { outputSourceId } from './sourceIds';
 import { cardsCoverOutput, drawsWholePixels } from './coverage';
 import { minSurfaceSide, readOutput, readSurface, type OutputView, type SurfaceView } from './outputSchema';
 import { deriveSurfaceCard, type OutputRecord, type State } from './record';
@@ -74,7 +76,7 @@ function drawEmptyMessage(s: Canvas2D, output: OutputView, W: number, H: number,
 
 /** One surface, drawn in its own coordinates (0, 0 is its top-left corner). */
 function drawSurface(s: Canvas2D, state: State, surface: SurfaceView, w: number, h: number, t: number,
-  k: number, rotated: boolean, options: MapOptions): void {
+  k: number, rotated: boolean, options: MapOptions, sender: number): void {
   const colour = surface.color;
   const sm = Math.min(w, h);
 
@@ -84,7 +86,10 @@ function drawSurface(s: Canvas2D, state: State, surface: SurfaceView, w: number,
   s.clip();
   // A surface of a fractional size has a clip edge across pixels.
   const clipCutsPixels = options.clipCutsPixels === true || !(Number.isInteger(w) && Number.isInteger(h));
-  renderCard(s, deriveSurfaceCard(state, surface.record), t, clipCutsPixels ? { clipCutsPixels } : { clippedToCard: true });
+  const cardOptions: RenderOptions = clipCutsPixels ? { clipCutsPixels } : { clippedToCard: true };
+  // Every surface's frame code names the output: a return of it is the output's.
+  cardOptions.frameCodeSender = sender;
+  renderCard(s, deriveSurfaceCard(state, surface.record), t, cardOptions);
   s.restore();
 
   const f = Math.max(2, sm * 0.008);
@@ -138,6 +143,7 @@ export function drawOutputMap(s: Canvas2D, state: State, record: OutputRecord, t
   const W = output.width, H = output.height, m = Math.min(W, H);
   const surfaces = output.screens.map(readSurface);
   const k = handleSize(m);
+  const sender = frameCodeSenderId(outputSourceId(output));
 
   s.save();
   if (!(drawsWholePixels(s) && cardsCoverOutput(record, W, H))) {
@@ -158,7 +164,7 @@ export function drawOutputMap(s: Canvas2D, state: State, record: OutputRecord, t
     s.translate(cx, cy);
     s.rotate(theta);
     s.translate(-w / 2, -h / 2);
-    drawSurface(s, state, surface, w, h, t, k, rotated, opts);
+    drawSurface(s, state, surface, w, h, t, k, rotated, opts, sender);
     s.restore();
 
     if (hitboxes) {

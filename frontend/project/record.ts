@@ -1,6 +1,6 @@
 // The project's records: the state record, outputs, surfaces and their
 // defaults, and the effective card a surface is drawn with.
-import { cardDefaults, readNumber, timingDefaults, type Card, type CardSettings } from '../render/index';
+import { cardDefaults, laterCardFields, readNumber, timingDefaults, type Card, type CardSettings } from '../render/index';
 import type { OutputRecord, SurfaceRecord } from './outputSchema';
 
 export { makeOutput, type OutputRecord, type SurfaceRecord } from './outputSchema';
@@ -40,12 +40,17 @@ export function defaultCard(): CardSettings {
 
 /** The state defaults, every list and map new. */
 export function stateDefaults(): State {
+  const card = defaultCard();
+  const later = Object.fromEntries(laterCardFields.map((key) => [key, card[key]]));
+  for (const key of laterCardFields) delete (card as Partial<CardSettings>)[key];
+  // Settings added later go after every older field, as in the files.
   return {
-    ...defaultCard(),
+    ...card,
     ...timingDefaults,
     mode: 'card',
     project: { outputs: [] },
-  };
+    ...later,
+  } as State;
 }
 
 /**

@@ -4,6 +4,7 @@
 #include "commands.hpp"
 #include "common/text.hpp"
 #include "ndi_service.hpp"
+#include "return_commands.hpp"
 
 #include <algorithm>
 #include <array>
@@ -154,6 +155,11 @@ constexpr std::array<CommandEntry, names::all.size()> commands { {
     { names::ndi_start, run_ndi_start },
     { names::ndi_frame, run_ndi_frame, run_ndi_frame_later },
     { names::ndi_stop, run_ndi_stop },
+    { names::return_sources, run_return_sources },
+    { names::return_start, run_return_start },
+    { names::return_stop, run_return_stop },
+    { names::return_status, run_return_status },
+    { names::return_log, run_return_log },
 } };
 
 // Every command the page may call is served here, and nothing else is: the

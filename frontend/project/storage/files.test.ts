@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { cardDefaults } from '../../render';
+import { cardFieldOrder } from '../../render';
 import { addSurface } from '../surfaces';
 import { state } from '../state';
 import { saveHub } from './hub';
@@ -37,8 +37,8 @@ describe('the file wrapper', () => {
 });
 
 describe('the card file', () => {
-  it('lists the card defaults in their order, then the size', () => {
-    expect(cardFileFields).toEqual([...Object.keys(cardDefaults), 'width', 'height']);
+  it('lists the card defaults in their order, then the size, then the settings added later', () => {
+    expect(cardFileFields).toEqual(cardFieldOrder);
   });
 
   it('holds exactly those fields from the standalone card, named "design"', async () => {

@@ -39,6 +39,8 @@ export const cardFileFields = [
   'showGrid', 'showCircles', 'showColorBars', 'showRamp', 'showCounter', 'showMotion',
   'showBorder', 'showInfo', 'showSafe', 'showPixelCheck', 'showLevels', 'showFocusStars',
   'syncFlash', 'showTimecode', 'title', 'overlays', 'layout', 'width', 'height',
+  // Added later: after every older field.
+  'showFrameCode',
 ] as const;
 
 /** A card file's `data` taken from an active card, in the card file's field order. */
