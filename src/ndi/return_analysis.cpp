@@ -162,6 +162,14 @@ void ReturnAnalysis::compare(const PictureView& picture, const FrameCodeReading&
         }
     }
     m_figures.psnr_db = samples_psnr(sent_samples, received);
+    // Black and white look the same with red and blue swapped: the samples
+    // tell, when swapping them back brings the picture much closer.
+    std::vector<std::uint8_t> swapped = received;
+    for (std::size_t k = 0; k + 2 < swapped.size(); k += 3)
+        std::swap(swapped[k], swapped[k + 2]);
+    const double swapped_psnr = samples_psnr(sent_samples, swapped);
+    if (m_figures.levels.empty() && swapped_psnr > *m_figures.psnr_db + 6.0 && swapped_psnr > 20.0)
+        m_figures.levels = "red and blue swapped";
 }
 
 } // namespace barsmith::ndi

@@ -101,6 +101,23 @@ TEST(ReturnAnalysis, RangeSqueezeAndColourChangeAreNamed)
         tinted.rgba[i + 2] = std::uint8_t(tinted.rgba[i + 2] * 0.8);
     analysis.analyse(tinted.view(), Clock::time_point {} + 60ms);
     EXPECT_EQ(analysis.figures().levels, "colours changed: white arrives as 255, 255, 204");
+
+    // Red and blue swapped: black and white stay, the colours say it.
+    Image colourful = coded_image(640, 360, 6, sender_code);
+    for (std::size_t i = 0; i < colourful.rgba.size(); i += 4) {
+        const std::size_t pixel = i / 4;
+        if ((pixel % 640) < 320 && (pixel / 640) < 200) {
+            colourful.rgba[i] = 230;
+            colourful.rgba[i + 1] = 40;
+            colourful.rgba[i + 2] = 20;
+        }
+    }
+    log.record("out-1", colourful.view(), 50.0, Clock::time_point {} + 20ms);
+    Image swapped = colourful;
+    for (std::size_t i = 0; i < swapped.rgba.size(); i += 4)
+        std::swap(swapped.rgba[i], swapped.rgba[i + 2]);
+    analysis.analyse(swapped.view(), Clock::time_point {} + 80ms);
+    EXPECT_EQ(analysis.figures().levels, "red and blue swapped");
 }
 
 TEST(ReturnAnalysis, WithoutACodeOnlyRateAndJitter)
