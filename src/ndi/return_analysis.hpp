@@ -33,7 +33,7 @@ struct ReturnFigures {
     double scale_x { 1 }, scale_y { 1 };
     double offset_x { 0 }, offset_y { 0 };
     bool cropped { false };
-    std::string levels;       // empty, or what changed in black and white
+    std::string levels;       // empty, or what changed in black and white or the colours
     double arrival_fps { 0 }; // over the last two seconds
     double jitter_ms { 0 };   // standard deviation of the arrival intervals
 };
