@@ -101,8 +101,9 @@ TEST_F(ReturnService, LateScaledShiftedWithADrop)
     EXPECT_GE(f.coded_frames, 100u);
     ASSERT_TRUE(f.latency_ms);
     // The stand-in hands a frame back when the third after it is sent: three
-    // of the test's send intervals, which a busy machine stretches. The
-    // figure, the mean of the last second, within one frame of that.
+    // of the test's send intervals, which a busy machine stretches (this
+    // loop's own frames come late under a parallel test run). The figure,
+    // the mean of the last second, within one frame of that.
     EXPECT_NEAR(*f.latency_ms, mean_delay_ms(sent, 3, 45), 20.0);
     EXPECT_NEAR(*f.latency_frames, *f.latency_ms * 50 / 1000, 0.01);
     EXPECT_EQ(f.dropped, 2u);
