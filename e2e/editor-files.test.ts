@@ -70,8 +70,10 @@ describe('saved files', () => {
     expect(standalone.name).toBe('barsmith-card_design.json');
     const data = standalone.file.data as Record<string, unknown>;
     expect(Object.keys(data).slice(0, 3)).toEqual(['pattern', 'panelW', 'panelH']);
-    expect(Object.keys(data).slice(-5)).toEqual(['title', 'overlays', 'layout', 'width', 'height']);
-    expect(Object.keys(data)).toHaveLength(34);
+    // Fields added since (the frame code's flag) follow the size.
+    expect(Object.keys(data).slice(-6)).toEqual(['title', 'overlays', 'layout', 'width', 'height', 'showFrameCode']);
+    expect(Object.keys(data)).toHaveLength(35);
+    expect(data).toHaveProperty('showFrameCode', false);
     // The Timecode element is the card's; its start timecode is the project's, like the frame rate.
     expect(data).toHaveProperty('showTimecode', false);
     expect(data).not.toHaveProperty('timecodeStart');

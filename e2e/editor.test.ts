@@ -99,9 +99,9 @@ describe('modes', () => {
     Object.fromEntries([...document.querySelectorAll<HTMLElement>('details.panel')].map((p) => [p.dataset.panel, !p.hidden])));
 
   it.each([
-    ['card', { file: true, project: false, output: false, surfaces: false, resolution: true, pattern: true, timing: true, elements: true, colours: true, overlays: true, ndi: false, export: true }, '#exportCard'],
-    ['project', { file: true, project: true, output: false, surfaces: false, resolution: false, pattern: false, timing: true, elements: false, colours: false, overlays: false, ndi: false, export: true }, '#exportProjectButtons'],
-    ['map', { file: true, project: false, output: true, surfaces: true, resolution: false, pattern: false, timing: true, elements: false, colours: false, overlays: false, ndi: false, export: true }, '#exportMapButtons'],
+    ['card', { file: true, project: false, output: false, surfaces: false, resolution: true, pattern: true, timing: true, elements: true, colours: true, overlays: true, ndi: false, return: false, export: true }, '#exportCard'],
+    ['project', { file: true, project: true, output: false, surfaces: false, resolution: false, pattern: false, timing: true, elements: false, colours: false, overlays: false, ndi: false, return: false, export: true }, '#exportProjectButtons'],
+    ['map', { file: true, project: false, output: true, surfaces: true, resolution: false, pattern: false, timing: true, elements: false, colours: false, overlays: false, ndi: false, return: false, export: true }, '#exportMapButtons'],
   ] as const)('%s mode shows its panels and export group', async (mode, shown, group) => {
     const { page } = await app();
     await newProject(page);
