@@ -2,6 +2,7 @@
 
 #include "commands.hpp"
 #include "common/text.hpp"
+#include "encoder_commands.hpp"
 #include "ndi_service.hpp"
 
 #include <array>
@@ -143,13 +144,25 @@ struct CommandEntry {
     std::optional<Reply> (*run_later)(const CommandRequest&, CommandEnv&, const Answer&) = nullptr;
 };
 
-constexpr std::array<CommandEntry, 6> commands { {
+// Encoder commands answer from their session's thread; a caller that needs
+// the reply at once waits for it.
+template <std::optional<Reply> (*run)(const CommandRequest&, CommandEnv&, const Answer&)>
+Reply waiting(const CommandRequest& request, CommandEnv& env)
+{
+    return wait_for(run, request, env);
+}
+
+constexpr std::array<CommandEntry, 10> commands { {
     { "export_blob", run_export_blob },
     { "diag", run_diag },
     { "ndi_status", run_ndi_status },
     { "ndi_start", run_ndi_start },
     { "ndi_frame", run_ndi_frame, run_ndi_frame_later },
     { "ndi_stop", run_ndi_stop },
+    { "encoder_open", waiting<encoder_open>, encoder_open },
+    { "encoder_input", waiting<encoder_input>, encoder_input },
+    { "encoder_flush", waiting<encoder_flush>, encoder_flush },
+    { "encoder_close", encoder_close },
 } };
 
 int hex_value(char c)

@@ -16,6 +16,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
@@ -126,14 +127,20 @@ private:
         }
         if (name != webext::frame_message)
             return false;
-        if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uuts)"))) {
+        if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uutss)"))) {
             reply_to_frame(message, false, "bad frame message");
             return true;
         }
         guint32 generation = 0, slot = 0;
         guint64 length = 0;
         char const* headers = nullptr;
-        g_variant_get(parameters, "(uut&s)", &generation, &slot, &length, &headers);
+        char const* command = nullptr;
+        g_variant_get(parameters, "(uut&s&s)", &generation, &slot, &length, &headers, &command);
+        if (std::ranges::find_if(webext::region_commands, [&](char const* name) { return std::string_view(name) == command; })
+            == std::end(webext::region_commands)) {
+            reply_to_frame(message, false, "no such frame command");
+            return true;
+        }
         auto bytes = frames->frame(generation, slot, length);
         if (!bytes) {
             reply_to_frame(message, false, bytes.error());
@@ -144,7 +151,7 @@ private:
             return true;
         }
         auto call = std::make_shared<InvokeCall>();
-        call->command = "ndi_frame";
+        call->command = command;
         call->headers = headers;
         call->raw = true;
         call->shared = *bytes;

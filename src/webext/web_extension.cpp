@@ -19,11 +19,13 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
 
 namespace {
 
@@ -130,9 +132,8 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data)
     answer(pending, ok, text);
 }
 
-gboolean send_frame(char const* headers, JSCValue* pixels, JSCValue* done, gpointer data)
+gboolean send_bytes(Channel* channel, char const* command, char const* headers, JSCValue* pixels, JSCValue* done)
 {
-    auto* channel = static_cast<Channel*>(data);
     if (!channel->page || channel->refused || !headers || !jsc_value_is_function(done))
         return FALSE;
     void const* bytes = nullptr;
@@ -164,9 +165,23 @@ gboolean send_frame(char const* headers, JSCValue* pixels, JSCValue* done, gpoin
 
     auto* pending = new Pending { channel->region, slot, JSC_VALUE(g_object_ref(done)) };
     auto* message = webkit_user_message_new(frame_message,
-        g_variant_new("(uuts)", region.generation, slot, static_cast<guint64>(size), headers));
+        g_variant_new("(uutss)", region.generation, slot, static_cast<guint64>(size), headers, command));
     webkit_web_page_send_message_to_view(channel->page, message, nullptr, on_reply, pending);
     return TRUE;
+}
+
+gboolean send_frame(char const* headers, JSCValue* pixels, JSCValue* done, gpointer data)
+{
+    return send_bytes(static_cast<Channel*>(data), "ndi_frame", headers, pixels, done);
+}
+
+// The same for another command whose bytes may use the region (an
+// encoder's input); the UI process refuses any other.
+gboolean send_input(char const* command, char const* headers, JSCValue* bytes, JSCValue* done, gpointer data)
+{
+    if (!command || std::ranges::none_of(region_commands, [&](char const* name) { return std::string_view(name) == command; }))
+        return FALSE;
+    return send_bytes(static_cast<Channel*>(data), command, headers, bytes, done);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
@@ -187,6 +202,9 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     g_autoptr(JSCValue) function = jsc_value_new_function(context, "sendFrame", G_CALLBACK(send_frame), channel, nullptr,
         G_TYPE_BOOLEAN, 3, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
     jsc_value_object_define_property_data(object, "sendFrame", static_cast<JSCValuePropertyFlags>(0), function);
+    g_autoptr(JSCValue) input = jsc_value_new_function(context, "sendInput", G_CALLBACK(send_input), channel, nullptr,
+        G_TYPE_BOOLEAN, 4, G_TYPE_STRING, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
+    jsc_value_object_define_property_data(object, "sendInput", static_cast<JSCValuePropertyFlags>(0), input);
     g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
     jsc_value_object_define_property_data(global, "barsmith", static_cast<JSCValuePropertyFlags>(0), object);
 }

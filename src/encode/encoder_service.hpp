@@ -1,0 +1,68 @@
+#pragma once
+
+// Encoder sessions of the host, each with a worker thread of its own: a
+// session is opened, fed inputs in order, flushed and closed. Every call
+// returns at once and reports on the session's thread; nothing here runs an
+// encoder on the caller's thread.
+
+#include "aac_encoder.hpp"
+#include "chunk.hpp"
+#include "h264_encoder.hpp"
+
+#include <cstddef>
+#include <expected>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+namespace barsmith::encode {
+
+struct Opened {
+    std::string id;
+    // The decoder configuration (AVC record, or AudioSpecificConfig).
+    std::vector<std::byte> description;
+    // Audio only: samples of priming, and samples per chunk.
+    int priming { 0 };
+    int frame_size { 0 };
+};
+
+using OpenDone = std::function<void(std::expected<Opened, std::string>)>;
+using ChunksDone = std::function<void(std::expected<Chunks, std::string>)>;
+
+class EncoderService {
+public:
+    EncoderService();
+    ~EncoderService();
+    EncoderService(const EncoderService&) = delete;
+    EncoderService& operator=(const EncoderService&) = delete;
+
+    void open_video(const H264Settings&, OpenDone);
+    void open_audio(const AacSettings&, OpenDone);
+
+    // Encodes one input; `input` must stay valid until `done` is called.
+    // An unknown session fails at once (on the caller's thread).
+    void encode(std::string_view id, std::span<const std::byte> input, std::int64_t index, bool key, ChunksDone done);
+    // Everything the encoder still holds.
+    void flush(std::string_view id, ChunksDone done);
+    // Ends the session: its thread frees the encoder after what is queued.
+    // False when there is no such session.
+    bool close(std::string_view id);
+    // Ends every session (the page that opened them is gone).
+    std::size_t close_all();
+
+    std::size_t open_sessions() const;
+
+private:
+    struct Session;
+    void open(std::function<std::expected<std::unique_ptr<Encoder>, std::string>(Opened&)> make, OpenDone done);
+    std::shared_ptr<Session> find(std::string_view id) const;
+
+    mutable std::mutex m_mutex;
+    std::map<std::string, std::shared_ptr<Session>, std::less<>> m_sessions;
+    std::uint64_t m_next_id { 1 };
+};
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+// The host encoder's commands, over the encoder service:
+//   encoder_open   {kind: "h264", codec, width, height, bitrate, fpsN, fpsD}
+//                  or {kind: "aac", sampleRate, channels, bitrate}
+//                  → {id, description (base64), priming, frameSize}
+//   encoder_input  raw body (RGBA pixels, or 32-bit float samples), headers
+//                  `id`, `index` and `key` ("1" for a key frame)
+//                  → {chunks: [{key, index, data (base64)}]}: what the
+//                  encoder gave out so far; answered once the input is taken
+//   encoder_flush  {id} → {chunks} with everything still held back
+//   encoder_close  {id} → null
+// Each answers from the session's worker thread, never running an encoder
+// on the caller's.
+
+#include "command.hpp"
+
+#include <optional>
+
+namespace barsmith {
+
+std::optional<Reply> encoder_open(const CommandRequest&, CommandEnv&, const Answer&);
+std::optional<Reply> encoder_input(const CommandRequest&, CommandEnv&, const Answer&);
+std::optional<Reply> encoder_flush(const CommandRequest&, CommandEnv&, const Answer&);
+Reply encoder_close(const CommandRequest&, CommandEnv&);
+
+// Runs a command that answers later and waits for its answer (for callers
+// that cannot take a later reply).
+Reply wait_for(std::optional<Reply> (*run)(const CommandRequest&, CommandEnv&, const Answer&), const CommandRequest&, CommandEnv&);
+
+}
