@@ -152,7 +152,7 @@ Reply waiting(const CommandRequest& request, CommandEnv& env)
     return wait_for(run, request, env);
 }
 
-constexpr std::array<CommandEntry, 10> commands { {
+constexpr std::array<CommandEntry, 11> commands { {
     { "export_blob", run_export_blob },
     { "diag", run_diag },
     { "ndi_status", run_ndi_status },
@@ -163,6 +163,7 @@ constexpr std::array<CommandEntry, 10> commands { {
     { "encoder_input", waiting<encoder_input>, encoder_input },
     { "encoder_flush", waiting<encoder_flush>, encoder_flush },
     { "encoder_close", encoder_close },
+    { "encoder_info", encoder_info },
 } };
 
 int hex_value(char c)

@@ -5,6 +5,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <future>
 
 namespace barsmith {
@@ -168,6 +169,13 @@ Reply encoder_close(const CommandRequest& request, CommandEnv& env)
     // Closing twice, or after the page's sessions were all ended, is no error.
     encoders->close(*id);
     return json::Value(nullptr);
+}
+
+Reply encoder_info(const CommandRequest&, CommandEnv& env)
+{
+    char const* webview = std::getenv("BARSMITH_WEBVIEW_ENCODERS");
+    bool keep_webview = !env.encoders || (webview && std::string_view(webview) == "1");
+    return json::Value { { "webviewEncoders", keep_webview } };
 }
 
 Reply wait_for(std::optional<Reply> (*run)(const CommandRequest&, CommandEnv&, const Answer&), const CommandRequest& request, CommandEnv& env)

@@ -10,6 +10,9 @@
 //                  encoder gave out so far; answered once the input is taken
 //   encoder_flush  {id} → {chunks} with everything still held back
 //   encoder_close  {id} → null
+//   encoder_info   → {webviewEncoders}: true when the program was started
+//                  with BARSMITH_WEBVIEW_ENCODERS=1, to keep the web view's
+//                  own encoders for comparison
 // Each answers from the session's worker thread, never running an encoder
 // on the caller's.
 
@@ -23,6 +26,7 @@ std::optional<Reply> encoder_open(const CommandRequest&, CommandEnv&, const Answ
 std::optional<Reply> encoder_input(const CommandRequest&, CommandEnv&, const Answer&);
 std::optional<Reply> encoder_flush(const CommandRequest&, CommandEnv&, const Answer&);
 Reply encoder_close(const CommandRequest&, CommandEnv&);
+Reply encoder_info(const CommandRequest&, CommandEnv&);
 
 // Runs a command that answers later and waits for its answer (for callers
 // that cannot take a later reply).

@@ -6,3 +6,5 @@ export {
 export { makeBeep, audioBlocks, aacConfig, beepSampleRate, type AudioBlock } from './beep';
 export { AudioStamper, VideoChunkCheck, aacFrameSamples } from './stamps';
 export { yieldToEventLoop, browserPlatform, browserCanvas, maxClipBytes, type CodecPlatform, type FrameCanvas } from './platform';
+export { hostPlatform, defaultPlatform, desktopEncoderHost } from './hostPlatform';
+export { hostCodecClasses, type EncoderHost, type HostChunk } from './hostCodecs';
