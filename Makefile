@@ -4,7 +4,7 @@
 SHELL := /bin/bash
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
-FRONTEND_SOURCES := $(shell find frontend -type f -not -name '*.test.ts' 2>/dev/null) vite.config.ts tsconfig.json package.json
+FRONTEND_SOURCES := $(shell find frontend -type f -not -name '*.test.ts' 2>/dev/null) protocol/host.json vite.config.ts tsconfig.json package.json
 
 .PHONY: deps build run test lint lint-ts lint-cpp test-cpp test-unit test-e2e test-desktop bench clean
 .PHONY: install uninstall package test-install

@@ -404,7 +404,7 @@ const sharedFrames = `
   };
   const answers = frames.map(([id, length, offset]) => new Promise((resolve) => {
     const headers = encodeURIComponent(JSON.stringify({ id }));
-    const taken = window.barsmith.sendFrame(headers, pattern(length, offset), (ok, text) => resolve(ok ? JSON.parse(text) : { rejected: text }));
+    const taken = window.barsmith.sendFrame('ndi_frame', headers, pattern(length, offset), (ok, text) => resolve(ok ? JSON.parse(text) : { rejected: text }));
     if (!taken) resolve('not taken');
   }));
   return Promise.all(answers);

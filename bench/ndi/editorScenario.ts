@@ -76,8 +76,12 @@ async function setUpProject(app: DesktopApp): Promise<void> {
   await app.run(`
     const fps = document.getElementById('fps');
     fps.value = '50';
+    // As a choice from the list does: the value arrives with 'input', 'change' closes the step.
+    fps.dispatchEvent(new Event('input', { bubbles: true }));
     fps.dispatchEvent(new Event('change', { bubbles: true }));
   `);
+  const rate = await app.run<number>('return window.__barsmith.state.fps;');
+  if (rate !== 50) throw new Error(`the project rate is ${rate}, not 50`);
   const outputs = await app.run<[number, number][]>('return window.__barsmith.state.project.outputs.map((o) => [o.width, o.height]);');
   if (JSON.stringify(outputs) !== JSON.stringify([[1920, 1080], [1920, 1080]])) throw new Error(`unexpected outputs ${JSON.stringify(outputs)}`);
   const deadline = Date.now() + 15_000;

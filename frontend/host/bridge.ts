@@ -42,9 +42,7 @@ export async function invokeHost(command: string, payload?: HostPayload, headers
  * (every slot still waits for the host's answer); `done` reports the answer.
  */
 export interface FrameChannel {
-  sendFrame(headers: string, bytes: ArrayBuffer | ArrayBufferView, done: (ok: boolean, text: string) => void): boolean;
-  /** The same for another command whose bytes may use the region (`encoder_input`). */
-  sendInput?(command: string, headers: string, bytes: ArrayBuffer | ArrayBufferView, done: (ok: boolean, text: string) => void): boolean;
+  sendFrame(command: string, headers: string, bytes: ArrayBuffer | ArrayBufferView, done: (ok: boolean, text: string) => void): boolean;
 }
 
 declare global {
@@ -85,35 +83,13 @@ export function hasSharedFrames(): boolean {
 }
 
 /**
- * Sends an `ndi_frame` call through the shared frame region: resolves with
+ * Makes a call with a raw body through the shared frame region: resolves with
  * the command's JSON reply, rejects with the host's error text. Undefined
  * when the region cannot take it now: the caller uses `invokeHost` instead.
  */
-export function invokeSharedFrame(bytes: ArrayBuffer | ArrayBufferView, headers: Record<string, string>): Promise<unknown> | undefined {
+export function invokeSharedFrame(command: string, bytes: ArrayBuffer | ArrayBufferView, headers: Record<string, string>): Promise<unknown> | undefined {
   const channel = frameChannel();
   if (!channel) return undefined;
-  return sendShared(bytes, headers, (encoded, staged, done) => channel.sendFrame(encoded, staged, done));
-}
-
-/** True when the shared frame region takes the bytes of commands other than `ndi_frame`. */
-export function hasSharedInput(): boolean {
-  return typeof frameChannel()?.sendInput === 'function';
-}
-
-/**
- * Sends `command` (one whose bytes the region takes) through the shared frame
- * region, as `invokeSharedFrame` does; undefined when it cannot take it now.
- */
-export function invokeSharedInput(command: string, bytes: ArrayBuffer | ArrayBufferView, headers: Record<string, string>): Promise<unknown> | undefined {
-  const channel = frameChannel();
-  if (!channel?.sendInput) return undefined;
-  return sendShared(bytes, headers, (encoded, staged, done) => channel.sendInput!(command, encoded, staged, done));
-}
-
-function sendShared(
-  bytes: ArrayBuffer | ArrayBufferView, headers: Record<string, string>,
-  send: (headers: string, staged: Uint8Array, done: (ok: boolean, text: string) => void) => boolean,
-): Promise<unknown> | undefined {
   let settle: (ok: boolean, text: string) => void = () => {};
   const answered = new Promise<unknown>((resolve, reject) => {
     settle = (ok, text) => {
@@ -127,7 +103,7 @@ function sendShared(
     };
   });
   // The extension copies the staged bytes into its region before it returns.
-  const taken = send(encodeURIComponent(JSON.stringify(headers)), staged(bytes), (ok, text) => settle(ok, text));
+  const taken = channel.sendFrame(encodeURIComponent(command), encodeURIComponent(JSON.stringify(headers)), staged(bytes), (ok, text) => settle(ok, text));
   if (!taken) return undefined;
   sharedFrames += 1;
   return answered;

@@ -57,7 +57,7 @@ describe('host commands', () => {
     function installChannel(take: boolean) {
       const invoke = installBridge(null);
       const answers: Done[] = [];
-      const sendFrame = vi.fn((_headers: string, _bytes: unknown, done: Done) => {
+      const sendFrame = vi.fn((_command: string, _headers: string, _bytes: unknown, done: Done) => {
         if (take) answers.push(done);
         return take;
       });
@@ -69,8 +69,8 @@ describe('host commands', () => {
       const { invoke, sendFrame, answers } = installChannel(true);
       const first = ndiFrame('scr-1-2', pixels);
       const second = ndiFrame('out-"x"', pixels);
-      expect(sendFrame.mock.calls.map((call) => [decodeURIComponent(call[0]), Array.from(call[1] as Uint8Array)])).toEqual([
-        ['{"id":"scr-1-2"}', Array.from(pixels)], ['{"id":"out-\\"x\\""}', Array.from(pixels)],
+      expect(sendFrame.mock.calls.map((call) => [call[0], decodeURIComponent(call[1]), Array.from(call[2] as Uint8Array)])).toEqual([
+        ['ndi_frame', '{"id":"scr-1-2"}', Array.from(pixels)], ['ndi_frame', '{"id":"out-\\"x\\""}', Array.from(pixels)],
       ]);
       answers[1]!(false, 'ndi_frame: unknown sender');
       answers[0]!(true, 'null');
@@ -84,7 +84,7 @@ describe('host commands', () => {
       const seen: { bytes: number[]; callers: boolean }[] = [];
       const caller = new Uint8ClampedArray([9, 9, 1, 2, 3, 4, 9]).subarray(2, 6);
       const larger = new Uint8ClampedArray([5, 6, 7, 8, 9, 10]);
-      vi.stubGlobal('window', { __barsmithHost: { invoke: installBridge(null) }, barsmith: { sendFrame: (_headers: string, bytes: ArrayBufferView) => {
+      vi.stubGlobal('window', { __barsmithHost: { invoke: installBridge(null) }, barsmith: { sendFrame: (_command: string, _headers: string, bytes: ArrayBufferView) => {
         seen.push({ bytes: Array.from(bytes as Uint8Array), callers: bytes.buffer === caller.buffer || bytes.buffer === larger.buffer });
         return true;
       } } });

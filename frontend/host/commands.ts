@@ -1,6 +1,7 @@
-// One typed function per host command: the only place that spells the
-// commands' names and argument keys. The rest of the front end calls these.
+// One typed function per host command: the only place that calls them by
+// name and spells their argument keys. The rest of the front end calls these.
 import { invokeHost, invokeSharedFrame } from './bridge';
+import { hostCommands } from './protocol';
 
 /** Bytes a command can take as its raw body. */
 export type HostBytes = Blob | ArrayBuffer | ArrayBufferView;
@@ -21,7 +22,7 @@ export interface NdiStartArgs {
  * dialog was cancelled; rejects with the host's error text.
  */
 export async function exportBlob(bytes: HostBytes, name: string): Promise<string | false> {
-  const reply = await invokeHost('export_blob', bytes, { name, reply: 'name' });
+  const reply = await invokeHost(hostCommands.exportBlob, bytes, { name, reply: 'name' });
   if (typeof reply === 'string') return reply;
   // A name that cannot travel as text comes back as plain true.
   return reply === true ? name : false;
@@ -29,12 +30,12 @@ export async function exportBlob(bytes: HostBytes, name: string): Promise<string
 
 /** "ok" when the NDI runtime is loaded, "missing" when it is not. The first call loads it. */
 export async function ndiStatus(): Promise<string> {
-  return String(await invokeHost('ndi_status'));
+  return String(await invokeHost(hostCommands.ndiStatus));
 }
 
 export async function ndiStart(args: NdiStartArgs): Promise<void> {
   const { id, name, width, height, fpsN, fpsD } = args;
-  await invokeHost('ndi_start', { id, name, width, height, fpsN, fpsD });
+  await invokeHost(hostCommands.ndiStart, { id, name, width, height, fpsN, fpsD });
 }
 
 /**
@@ -61,14 +62,14 @@ export function frameHeaders(id: string, timecode?: number): Record<string, stri
  */
 export async function ndiFrame(id: string, pixels: ArrayBuffer | ArrayBufferView, timecode?: number): Promise<FrameOutcome> {
   const headers = frameHeaders(id, timecode);
-  return frameOutcome(await (invokeSharedFrame(pixels, headers) ?? invokeHost('ndi_frame', pixels, headers)));
+  return frameOutcome(await (invokeSharedFrame(hostCommands.ndiFrame, pixels, headers) ?? invokeHost(hostCommands.ndiFrame, pixels, headers)));
 }
 
 export async function ndiStop(id: string): Promise<void> {
-  await invokeHost('ndi_stop', { id });
+  await invokeHost(hostCommands.ndiStop, { id });
 }
 
 /** Appends one line to the host's diagnostics log. */
 export async function diag(text: string): Promise<void> {
-  await invokeHost('diag', { msg: text });
+  await invokeHost(hostCommands.diag, { msg: text });
 }

@@ -6,12 +6,12 @@ type Done = (ok: boolean, text: string) => void;
 function install(take: boolean, reply: unknown) {
   const invoke = vi.fn(async (..._args: unknown[]) => reply);
   const answers: Done[] = [];
-  const sendInput = vi.fn((_command: string, _headers: string, _bytes: unknown, done: Done) => {
+  const sendFrame = vi.fn((_command: string, _headers: string, _bytes: unknown, done: Done) => {
     if (take) answers.push(done);
     return take;
   });
-  vi.stubGlobal('window', { __barsmithHost: { invoke }, barsmith: { sendFrame: () => false, sendInput } });
-  return { invoke, sendInput, answers };
+  vi.stubGlobal('window', { __barsmithHost: { invoke }, barsmith: { sendFrame } });
+  return { invoke, sendFrame, answers };
 }
 
 describe('host encoder commands', () => {
@@ -36,12 +36,12 @@ describe('host encoder commands', () => {
     ['any', false, 1, 1],
     ['request', true, 0, 1],
   ] as const)('input via %s (region free: %s): %i to the region, %i as requests', async (via, take, shared, requests) => {
-    const { invoke, sendInput, answers } = install(take, { chunks: [{ key: true, index: 3, data: 'AAAAAWU=' }] });
+    const { invoke, sendFrame, answers } = install(take, { chunks: [{ key: true, index: 3, data: 'AAAAAWU=' }] });
     const sent = encoderInput('enc-1', pixels, 3, true, via);
-    expect(sendInput).toHaveBeenCalledTimes(shared);
+    expect(sendFrame).toHaveBeenCalledTimes(shared);
     expect(invoke).toHaveBeenCalledTimes(requests);
     if (via === 'shared' && !take) return expect(sent).toBeUndefined();
-    if (sendInput.mock.calls[0]) expect([sendInput.mock.calls[0][0], decodeURIComponent(sendInput.mock.calls[0][1])]).toEqual(['encoder_input', '{"id":"enc-1","index":"3","key":"1"}']);
+    if (sendFrame.mock.calls[0]) expect([decodeURIComponent(sendFrame.mock.calls[0][0]), decodeURIComponent(sendFrame.mock.calls[0][1])]).toEqual(['encoder_input', '{"id":"enc-1","index":"3","key":"1"}']);
     if (requests) expect(invoke.mock.calls[0]).toEqual(['encoder_input', pixels, { headers: { id: 'enc-1', index: '3', key: '1' } }]);
     answers[0]?.(true, JSON.stringify({ chunks: [{ key: true, index: 3, data: 'AAAAAWU=' }] }));
     expect(await sent).toEqual([{ key: true, index: 3, data: new Uint8Array([0, 0, 0, 1, 0x65]) }]);

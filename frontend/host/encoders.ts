@@ -1,6 +1,7 @@
 // The host's encoder commands: sessions opened, fed, flushed and closed by
 // id. Encoded chunks come back in the replies, base64 inside JSON.
-import { invokeHost, invokeSharedInput } from './bridge';
+import { invokeHost, invokeSharedFrame } from './bridge';
+import { hostCommands } from './protocol';
 
 export interface EncoderOpenArgs {
   kind: 'h264' | 'aac';
@@ -67,12 +68,12 @@ async function hostCall<T>(call: () => Promise<T>): Promise<T> {
 
 /** Whether the program was started to keep the web view's own encoders (BARSMITH_WEBVIEW_ENCODERS=1). */
 export async function encoderInfo(): Promise<{ webviewEncoders: boolean }> {
-  const reply = await hostCall(() => invokeHost('encoder_info'));
+  const reply = await hostCall(() => invokeHost(hostCommands.encoderInfo));
   return { webviewEncoders: (reply as { webviewEncoders?: unknown } | null)?.webviewEncoders === true };
 }
 
 export async function encoderOpen(args: EncoderOpenArgs): Promise<EncoderOpened> {
-  const reply = await hostCall(() => invokeHost('encoder_open', { ...args }));
+  const reply = await hostCall(() => invokeHost(hostCommands.encoderOpen, { ...args }));
   const number = (key: string) => Number((reply as Record<string, unknown>)[key] ?? 0);
   return { id: hostText(reply, 'id'), description: decodeBase64(hostText(reply, 'description')), priming: number('priming'), frameSize: number('frameSize') };
 }
@@ -88,15 +89,15 @@ export function encoderInput(
   id: string, bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, via: 'shared' | 'any' | 'request',
 ): Promise<EncoderChunk[]> | undefined {
   const headers = { id, index: String(index), key: key ? '1' : '0' };
-  let sent = via === 'request' ? undefined : invokeSharedInput('encoder_input', bytes, headers);
-  if (!sent && via !== 'shared') sent = invokeHost('encoder_input', bytes, headers);
+  let sent = via === 'request' ? undefined : invokeSharedFrame(hostCommands.encoderInput, bytes, headers);
+  if (!sent && via !== 'shared') sent = invokeHost(hostCommands.encoderInput, bytes, headers);
   return sent && hostCall(() => sent).then(chunksOf);
 }
 
 export async function encoderFlush(id: string): Promise<EncoderChunk[]> {
-  return chunksOf(await hostCall(() => invokeHost('encoder_flush', { id })));
+  return chunksOf(await hostCall(() => invokeHost(hostCommands.encoderFlush, { id })));
 }
 
 export async function encoderClose(id: string): Promise<void> {
-  await hostCall(() => invokeHost('encoder_close', { id }));
+  await hostCall(() => invokeHost(hostCommands.encoderClose, { id }));
 }

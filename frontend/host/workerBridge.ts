@@ -6,18 +6,17 @@
 // open the way before the first frame).
 
 import { frameHeaders, frameOutcome, type FrameOutcome } from './commands';
-
-const endpoint = 'barsmith://app/__invoke/';
+import { callHeaders, hostCommands, invokeEndpoint } from './protocol';
 
 /** Sends one frame of RGBA pixels to the sender `id`; rejects with the host's error text. */
 export async function ndiFrameFromWorker(id: string, pixels: ArrayBuffer | ArrayBufferView, fetchImpl: typeof fetch = fetch, timecode?: number): Promise<FrameOutcome> {
-  const response = await fetchImpl(`${endpoint}ndi_frame`, {
+  const response = await fetchImpl(invokeEndpoint + hostCommands.ndiFrame, {
     method: 'POST',
     body: pixels as BodyInit,
     headers: {
-      'Barsmith-Payload': 'raw',
-      'Barsmith-Length': String(pixels.byteLength),
-      'Barsmith-Headers': encodeURIComponent(JSON.stringify(frameHeaders(id, timecode))),
+      [callHeaders.payload]: 'raw',
+      [callHeaders.length]: String(pixels.byteLength),
+      [callHeaders.extra]: encodeURIComponent(JSON.stringify(frameHeaders(id, timecode))),
     },
     cache: 'no-store',
   });
@@ -28,8 +27,8 @@ export async function ndiFrameFromWorker(id: string, pixels: ArrayBuffer | Array
 
 /** Asks `ndi_status` once: the first request of a worker is slow, so a worker makes it before it has frames to send. */
 export async function warmWorkerBridge(fetchImpl: typeof fetch = fetch): Promise<void> {
-  const response = await fetchImpl(`${endpoint}ndi_status`, {
-    method: 'POST', body: '{}', headers: { 'Barsmith-Payload': 'json' }, cache: 'no-store',
+  const response = await fetchImpl(invokeEndpoint + hostCommands.ndiStatus, {
+    method: 'POST', body: '{}', headers: { [callHeaders.payload]: 'json' }, cache: 'no-store',
   });
   await response.text();
 }

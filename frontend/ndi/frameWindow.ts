@@ -6,8 +6,8 @@
  * A frame normally takes 7-20 ms from tick to answer; now and then it takes
  * 40-70 ms on a busy machine (a slow read-back, the page's main thread held
  * up), and at 50 fps a window of four rides that out where windows of two
- * and three still dropped frames. Two 1080p senders then fill the eight
- * slots of the host's frame region at most. The host answers a frame once
+ * and three still dropped frames. Two 1080p senders then fill the host's
+ * frame region (`frameRegion.slots` of the protocol) at most. The host answers a frame once
  * its sender is done with it, so its own queue (the send under way and two
  * frames waiting) is inside this window.
  */

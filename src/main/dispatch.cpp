@@ -1,10 +1,12 @@
 #include "dispatch.hpp"
 
+#include "barsmith/host_protocol.hpp"
 #include "commands.hpp"
 #include "common/text.hpp"
 #include "encoder_commands.hpp"
 #include "ndi_service.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -152,19 +154,32 @@ Reply waiting(const CommandRequest& request, CommandEnv& env)
     return wait_for(run, request, env);
 }
 
-constexpr std::array<CommandEntry, 11> commands { {
-    { "export_blob", run_export_blob },
-    { "diag", run_diag },
-    { "ndi_status", run_ndi_status },
-    { "ndi_start", run_ndi_start },
-    { "ndi_frame", run_ndi_frame, run_ndi_frame_later },
-    { "ndi_stop", run_ndi_stop },
-    { "encoder_open", waiting<encoder_open>, encoder_open },
-    { "encoder_input", waiting<encoder_input>, encoder_input },
-    { "encoder_flush", waiting<encoder_flush>, encoder_flush },
-    { "encoder_close", encoder_close },
-    { "encoder_info", encoder_info },
+namespace names = protocol::commands;
+
+constexpr std::array<CommandEntry, names::all.size()> commands { {
+    { names::export_blob, run_export_blob },
+    { names::diag, run_diag },
+    { names::ndi_status, run_ndi_status },
+    { names::ndi_start, run_ndi_start },
+    { names::ndi_frame, run_ndi_frame, run_ndi_frame_later },
+    { names::ndi_stop, run_ndi_stop },
+    { names::encoder_open, waiting<encoder_open>, encoder_open },
+    { names::encoder_input, waiting<encoder_input>, encoder_input },
+    { names::encoder_flush, waiting<encoder_flush>, encoder_flush },
+    { names::encoder_close, encoder_close },
+    { names::encoder_info, encoder_info },
 } };
+
+// Every command the page may call is served here, and nothing else is: the
+// sizes match, so each declared name found once means a table of just those.
+static_assert([] {
+    for (auto name : names::all) {
+        if (std::ranges::count(commands, name, &CommandEntry::name) != 1)
+            return false;
+    }
+    return true;
+}(),
+    "the command table must serve each command of protocol/host.json once");
 
 int hex_value(char c)
 {

@@ -2,6 +2,7 @@
 
 #include "shell.hpp"
 
+#include "barsmith/host_protocol.hpp"
 #include "bridge_script.hpp"
 #include "glib_ptr.hpp"
 #include "gtk_dialogs.hpp"
@@ -16,7 +17,6 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <exception>
@@ -27,8 +27,8 @@ namespace barsmith::shell {
 
 namespace {
 
-constexpr char app_scheme[] = "barsmith";
-constexpr char app_origin[] = "barsmith://app/";
+constexpr char const* app_scheme = protocol::scheme;
+constexpr char const* app_origin = protocol::origin;
 
 // The folder holding the web extension: beside the program in the build tree,
 // else under the installed library folder. None when it is not there or
@@ -102,8 +102,8 @@ private:
         m_on_loss = std::move(handler);
     }
 
-    // The web extension's messages: a new frame region, and frames in it,
-    // each run as the `ndi_frame` call it stands for.
+    // The web extension's messages: a new frame region, and calls whose raw
+    // bodies are in it, each run as the call the page made.
     bool on_user_message(WebKitWebView* view, WebKitUserMessage* message)
     {
         auto* frames = static_cast<SharedFrames*>(g_object_get_data(G_OBJECT(view), "barsmith-frames"));
@@ -127,20 +127,15 @@ private:
         }
         if (name != webext::frame_message)
             return false;
-        if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uutss)"))) {
+        if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(suuts)"))) {
             reply_to_frame(message, false, "bad frame message");
             return true;
         }
         guint32 generation = 0, slot = 0;
         guint64 length = 0;
-        char const* headers = nullptr;
         char const* command = nullptr;
-        g_variant_get(parameters, "(uut&s&s)", &generation, &slot, &length, &headers, &command);
-        if (std::ranges::find_if(webext::region_commands, [&](char const* name) { return std::string_view(name) == command; })
-            == std::end(webext::region_commands)) {
-            reply_to_frame(message, false, "no such frame command");
-            return true;
-        }
+        char const* headers = nullptr;
+        g_variant_get(parameters, "(&suut&s)", &command, &generation, &slot, &length, &headers);
         auto bytes = frames->frame(generation, slot, length);
         if (!bytes) {
             reply_to_frame(message, false, bytes.error());
@@ -251,7 +246,7 @@ private:
         webkit_settings_set_hardware_acceleration_policy(m_settings.get(), WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
         m_content_manager = GObjectPtr<WebKitUserContentManager>::adopt(webkit_user_content_manager_new());
-        auto* script = webkit_user_script_new(bridge_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        auto* script = webkit_user_script_new(bridge_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(m_content_manager.get(), script);
         webkit_user_script_unref(script);

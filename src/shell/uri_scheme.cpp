@@ -1,5 +1,6 @@
 #include "uri_scheme.hpp"
 
+#include "barsmith/host_protocol.hpp"
 #include "glib_ptr.hpp"
 #include "main_thread.hpp"
 
@@ -12,7 +13,8 @@ namespace barsmith::shell {
 
 namespace {
 
-constexpr std::string_view invoke_prefix = "/__invoke/";
+// The path of a call: "/" + the protocol's invoke path + the command.
+constexpr std::string_view invoke_path = protocol::invoke_path;
 
 void respond(WebKitURISchemeRequest* request, int status, char const* content_type, GBytes* bytes)
 {
@@ -48,7 +50,7 @@ size_t announced_length(WebKitURISchemeRequest* request)
         return 0;
     if (goffset length = soup_message_headers_get_content_length(headers); length > 0)
         return static_cast<size_t>(length);
-    char const* stated = soup_message_headers_get_one(headers, "Barsmith-Length");
+    char const* stated = soup_message_headers_get_one(headers, protocol::length_header);
     if (!stated)
         return 0;
     size_t length = 0;
@@ -69,10 +71,10 @@ void UriSchemeHandler::handle(WebKitURISchemeRequest* request) noexcept
             path = path.substr(0, end);
         std::string_view method = webkit_uri_scheme_request_get_http_method(request) ? webkit_uri_scheme_request_get_http_method(request) : "GET";
 
-        if (path.starts_with(invoke_prefix)) {
+        if (path.starts_with('/') && path.substr(1).starts_with(invoke_path)) {
             if (method != "POST")
                 return respond_text(request, 405, "text/plain; charset=utf-8", "host commands are called with POST");
-            return serve_invoke(request, path.substr(invoke_prefix.size()));
+            return serve_invoke(request, path.substr(1 + invoke_path.size()));
         }
         if (method != "GET" && method != "HEAD")
             return respond_text(request, 405, "text/plain; charset=utf-8", "method not allowed");
@@ -103,11 +105,11 @@ void UriSchemeHandler::serve_invoke(WebKitURISchemeRequest* request, std::string
     auto* headers = webkit_uri_scheme_request_get_http_headers(request);
     // Only the bridge sets this header. A page of another origin cannot send
     // it without a CORS preflight, which this scheme never grants.
-    char const* kind = headers ? soup_message_headers_get_one(headers, "Barsmith-Payload") : nullptr;
+    char const* kind = headers ? soup_message_headers_get_one(headers, protocol::payload_header) : nullptr;
     if (!kind)
         return respond_text(request, 403, "text/plain; charset=utf-8", "not a bridge call");
     call.raw = std::string_view(kind) == "raw";
-    if (char const* extra = soup_message_headers_get_one(headers, "Barsmith-Headers"))
+    if (char const* extra = soup_message_headers_get_one(headers, protocol::extra_header))
         call.headers = extra;
     auto stream = GObjectPtr<GInputStream>::adopt(webkit_uri_scheme_request_get_http_body(request));
     size_t announced = announced_length(request);

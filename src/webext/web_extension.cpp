@@ -10,6 +10,7 @@
 // and with every slot busy `sendFrame` returns false: the caller takes the
 // ordinary bridge, so nothing queues here.
 
+#include "barsmith/host_protocol.hpp"
 #include "frame_messages.hpp"
 
 #include <gio/gunixfdlist.h>
@@ -19,19 +20,17 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <string_view>
 
 namespace {
 
 using namespace barsmith::webext;
 
-constexpr std::uint32_t slot_count = 8;
+constexpr std::uint32_t slot_count = barsmith::protocol::frame_slots;
 constexpr std::size_t slot_rounding = 1 << 20;
 
 struct Region {
@@ -132,9 +131,10 @@ void on_reply(GObject* page, GAsyncResult* result, gpointer data)
     answer(pending, ok, text);
 }
 
-gboolean send_bytes(Channel* channel, char const* command, char const* headers, JSCValue* pixels, JSCValue* done)
+gboolean send_frame(char const* command, char const* headers, JSCValue* pixels, JSCValue* done, gpointer data)
 {
-    if (!channel->page || channel->refused || !headers || !jsc_value_is_function(done))
+    auto* channel = static_cast<Channel*>(data);
+    if (!channel->page || channel->refused || !command || !headers || !jsc_value_is_function(done))
         return FALSE;
     void const* bytes = nullptr;
     gsize size = 0;
@@ -165,23 +165,9 @@ gboolean send_bytes(Channel* channel, char const* command, char const* headers, 
 
     auto* pending = new Pending { channel->region, slot, JSC_VALUE(g_object_ref(done)) };
     auto* message = webkit_user_message_new(frame_message,
-        g_variant_new("(uutss)", region.generation, slot, static_cast<guint64>(size), headers, command));
+        g_variant_new("(suuts)", command, region.generation, slot, static_cast<guint64>(size), headers));
     webkit_web_page_send_message_to_view(channel->page, message, nullptr, on_reply, pending);
     return TRUE;
-}
-
-gboolean send_frame(char const* headers, JSCValue* pixels, JSCValue* done, gpointer data)
-{
-    return send_bytes(static_cast<Channel*>(data), "ndi_frame", headers, pixels, done);
-}
-
-// The same for another command whose bytes may use the region (an
-// encoder's input); the UI process refuses any other.
-gboolean send_input(char const* command, char const* headers, JSCValue* bytes, JSCValue* done, gpointer data)
-{
-    if (!command || std::ranges::none_of(region_commands, [&](char const* name) { return std::string_view(name) == command; }))
-        return FALSE;
-    return send_bytes(static_cast<Channel*>(data), command, headers, bytes, done);
 }
 
 void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, WebKitFrame* frame, gpointer)
@@ -200,11 +186,8 @@ void on_window_object_cleared(WebKitScriptWorld* world, WebKitWebPage* page, Web
     g_autoptr(JSCContext) context = webkit_frame_get_js_context_for_script_world(frame, world);
     g_autoptr(JSCValue) object = jsc_value_new_object(context, nullptr, nullptr);
     g_autoptr(JSCValue) function = jsc_value_new_function(context, "sendFrame", G_CALLBACK(send_frame), channel, nullptr,
-        G_TYPE_BOOLEAN, 3, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-    jsc_value_object_define_property_data(object, "sendFrame", static_cast<JSCValuePropertyFlags>(0), function);
-    g_autoptr(JSCValue) input = jsc_value_new_function(context, "sendInput", G_CALLBACK(send_input), channel, nullptr,
         G_TYPE_BOOLEAN, 4, G_TYPE_STRING, G_TYPE_STRING, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-    jsc_value_object_define_property_data(object, "sendInput", static_cast<JSCValuePropertyFlags>(0), input);
+    jsc_value_object_define_property_data(object, "sendFrame", static_cast<JSCValuePropertyFlags>(0), function);
     g_autoptr(JSCValue) global = jsc_context_get_global_object(context);
     jsc_value_object_define_property_data(global, "barsmith", static_cast<JSCValuePropertyFlags>(0), object);
 }

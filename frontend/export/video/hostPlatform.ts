@@ -1,7 +1,7 @@
 // The video pipeline's platform inside the desktop program: the host's
 // encoders, and canvases whose pixels are read back for them.
 import {
-  encoderClose, encoderFlush, encoderInfo, encoderInput, encoderOpen, hasHost, hasSharedInput,
+  encoderClose, encoderFlush, encoderInfo, encoderInput, encoderOpen, hasHost, hasSharedFrames,
 } from '../../host';
 import { DelayCache } from './encoderDelay';
 import { hostCodecClasses, type EncoderHost } from './hostCodecs';
@@ -9,7 +9,7 @@ import { browserPlatform, maxClipBytes, yieldToEventLoop, type CodecPlatform, ty
 
 /** The host's commands as the encoder classes use them. */
 export function desktopEncoderHost(): EncoderHost {
-  const shared = hasSharedInput();
+  const shared = hasSharedFrames();
   return {
     open: encoderOpen,
     input: (id, bytes, index, key, mustTake) => encoderInput(id, bytes, index, key, shared && !mustTake ? 'shared' : shared ? 'any' : 'request'),
