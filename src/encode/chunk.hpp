@@ -28,6 +28,11 @@ public:
     virtual std::expected<Chunks, std::string> encode(std::span<const std::byte> input, std::int64_t index, bool key) = 0;
     // Everything still held back.
     virtual std::expected<Chunks, std::string> flush() = 0;
+    // A sound track beside the pictures, where the encoder writes a file of both.
+    virtual std::expected<Chunks, std::string> encode_audio(std::span<const std::byte>)
+    {
+        return std::unexpected(std::string("this encoder has no sound track"));
+    }
 };
 
 }

@@ -2,6 +2,9 @@
 
 #include "worker.hpp"
 
+#include <atomic>
+#include <filesystem>
+
 extern "C" {
 #include <libavutil/log.h>
 }
@@ -15,9 +18,26 @@ struct EncoderService::Session {
         std::unique_ptr<Encoder> encoder;
         // The first failure: every later input fails with it.
         std::string failure;
+        // The file a session writes, and its size once complete (0 before).
+        std::filesystem::path file;
+        std::atomic<std::uint64_t> file_size { 0 };
     };
     std::shared_ptr<State> state = std::make_shared<State>();
 };
+
+namespace {
+
+// Frees the encoder, and a file nobody took, on the session's own thread.
+void release(const std::shared_ptr<EncoderService::Session::State>& state)
+{
+    state->encoder.reset();
+    if (!state->file.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove(state->file, ignored);
+    }
+}
+
+}
 
 EncoderService::EncoderService()
 {
@@ -32,9 +52,10 @@ EncoderService::~EncoderService()
     close_all();
 }
 
-void EncoderService::open(std::function<std::expected<std::unique_ptr<Encoder>, std::string>(Opened&)> make, OpenDone done)
+void EncoderService::open(std::function<std::expected<std::unique_ptr<Encoder>, std::string>(Opened&)> make, OpenDone done, std::filesystem::path file)
 {
     auto session = std::make_shared<Session>();
+    session->state->file = std::move(file);
     session->worker = Worker::start();
     std::string id;
     {
@@ -81,6 +102,17 @@ void EncoderService::open_audio(const AacSettings& settings, OpenDone done)
         std::move(done));
 }
 
+void EncoderService::open_mov(const MovSettings& settings, OpenDone done)
+{
+    open([settings](Opened&) -> std::expected<std::unique_ptr<Encoder>, std::string> {
+        auto writer = MovWriter::open(settings);
+        if (!writer)
+            return std::unexpected(writer.error());
+        return std::unique_ptr<Encoder>(std::move(*writer));
+    },
+        std::move(done), settings.path);
+}
+
 std::shared_ptr<EncoderService::Session> EncoderService::find(std::string_view id) const
 {
     std::lock_guard lock(m_mutex);
@@ -103,6 +135,21 @@ void EncoderService::encode(std::string_view id, std::span<const std::byte> inpu
     });
 }
 
+void EncoderService::encode_audio(std::string_view id, std::span<const std::byte> input, ChunksDone done)
+{
+    auto session = find(id);
+    if (!session)
+        return done(std::unexpected("unknown encoder " + std::string(id)));
+    session->worker->post([state = session->state, input, done = std::move(done)] {
+        if (!state->failure.empty() || !state->encoder)
+            return done(std::unexpected(state->failure.empty() ? std::string("the encoder is not open") : state->failure));
+        auto chunks = state->encoder->encode_audio(input);
+        if (!chunks)
+            state->failure = chunks.error();
+        done(std::move(chunks));
+    });
+}
+
 void EncoderService::flush(std::string_view id, ChunksDone done)
 {
     auto session = find(id);
@@ -114,8 +161,26 @@ void EncoderService::flush(std::string_view id, ChunksDone done)
         auto chunks = state->encoder->flush();
         if (!chunks)
             state->failure = chunks.error();
+        else if (!state->file.empty()) {
+            std::error_code error;
+            auto size = std::filesystem::file_size(state->file, error);
+            state->file_size = error ? 0 : size;
+        }
         done(std::move(chunks));
     });
+}
+
+std::expected<std::pair<std::filesystem::path, std::uint64_t>, std::string> EncoderService::finished_file(std::string_view id) const
+{
+    auto session = find(id);
+    if (!session)
+        return std::unexpected("unknown encoder " + std::string(id));
+    if (session->state->file.empty())
+        return std::unexpected(std::string("this encoder writes no file"));
+    auto size = session->state->file_size.load();
+    if (size == 0)
+        return std::unexpected(std::string("the file is not finished"));
+    return std::pair { session->state->file, size };
 }
 
 bool EncoderService::close(std::string_view id)
@@ -130,7 +195,7 @@ bool EncoderService::close(std::string_view id)
         m_sessions.erase(it);
     }
     // The encoder is freed on its own thread, after the jobs still queued.
-    session->worker->post([state = session->state] { state->encoder.reset(); });
+    session->worker->post([state = session->state] { release(state); });
     session->worker->stop();
     return true;
 }
@@ -143,7 +208,7 @@ std::size_t EncoderService::close_all()
         sessions.swap(m_sessions);
     }
     for (auto& [id, session] : sessions) {
-        session->worker->post([state = session->state] { state->encoder.reset(); });
+        session->worker->post([state = session->state] { release(state); });
         session->worker->stop();
     }
     return sessions.size();

@@ -8,6 +8,7 @@
 #include "aac_encoder.hpp"
 #include "chunk.hpp"
 #include "h264_encoder.hpp"
+#include "mov_writer.hpp"
 
 #include <cstddef>
 #include <expected>
@@ -41,12 +42,19 @@ public:
 
     void open_video(const H264Settings&, OpenDone);
     void open_audio(const AacSettings&, OpenDone);
+    // A QuickTime file at `settings.path`, which the session owns: it is
+    // removed when the session closes unless `take_file` moved it first.
+    void open_mov(const MovSettings& settings, OpenDone);
 
     // Encodes one input; `input` must stay valid until `done` is called.
     // An unknown session fails at once (on the caller's thread).
     void encode(std::string_view id, std::span<const std::byte> input, std::int64_t index, bool key, ChunksDone done);
-    // Everything the encoder still holds.
+    // Samples for the sound track of a session that writes a file.
+    void encode_audio(std::string_view id, std::span<const std::byte> input, ChunksDone done);
+    // Everything the encoder still holds; a file is complete once this is done.
     void flush(std::string_view id, ChunksDone done);
+    // The complete file of a session and its size; an error before `flush` is done.
+    std::expected<std::pair<std::filesystem::path, std::uint64_t>, std::string> finished_file(std::string_view id) const;
     // Ends the session: its thread frees the encoder after what is queued.
     // False when there is no such session.
     bool close(std::string_view id);
@@ -55,9 +63,11 @@ public:
 
     std::size_t open_sessions() const;
 
-private:
+    // One session's worker and state (defined in the source file).
     struct Session;
-    void open(std::function<std::expected<std::unique_ptr<Encoder>, std::string>(Opened&)> make, OpenDone done);
+
+private:
+    void open(std::function<std::expected<std::unique_ptr<Encoder>, std::string>(Opened&)> make, OpenDone done, std::filesystem::path file = {});
     std::shared_ptr<Session> find(std::string_view id) const;
 
     mutable std::mutex m_mutex;

@@ -168,6 +168,7 @@ constexpr std::array<CommandEntry, names::all.size()> commands { {
     { names::encoder_flush, waiting<encoder_flush>, encoder_flush },
     { names::encoder_close, encoder_close },
     { names::encoder_info, encoder_info },
+    { names::encoder_save, encoder_save },
 } };
 
 // Every command the page may call is served here, and nothing else is: the
