@@ -148,3 +148,50 @@ it('BARSMITH_WEBVIEW_ENCODERS=1 keeps the web view\'s own encoders', { timeout: 
     await compared.quit();
   }
 });
+
+async function chooseFormat(value: string): Promise<void> {
+  await app.driver.executeScript(`
+    const select = document.getElementById('exportFormat');
+    select.value = ${JSON.stringify(value)};
+    select.dispatchEvent(new Event('change', { bubbles: true }));
+  `);
+}
+
+it('HAP and ProRes 422 HQ MOVs through the Format choice: every frame a key frame, exact count and rate, ProRes as the page draws it', { timeout: 400_000 }, async () => {
+  await app.driver.executeScript(`
+    document.getElementById('newProject').click();
+    Object.assign(window.__barsmith.state, { width: 1920, height: 1080, fps: 25, duration: 2, syncFlash: true });
+    window.__barsmith.updateView();
+    const scrub = document.getElementById('scrub');
+    scrub.value = '0';
+    scrub.dispatchEvent(new Event('input', { bubbles: true }));
+  `);
+  await chooseFormat('mp4');
+  const still = await exportThrough('exportPng', 'mov-still.png', 60_000);
+  for (const [format, codec, file] of [['hap', 'hap', 'hap.mov'], ['prores_hq', 'prores', 'prores.mov']] as const) {
+    await chooseFormat(format);
+    const clip = await exportThrough('exportMp4', file, 380_000);
+    expect(await status()).toMatch(new RegExp(`^MOV saved \\(\\d+\\.\\d MB\\) as ${file.replace('.', '\\.')} with beep track\\.$`));
+    const streams = JSON.parse(probe(clip, '-show_streams', '-of', 'json')).streams;
+    expect(streams[0]).toMatchObject({ codec_name: codec, width: 1920, height: 1080, nb_frames: '50', r_frame_rate: '25/1' });
+    expect(streams[1]).toMatchObject({ codec_name: 'pcm_s16le', sample_rate: '48000', channels: 1 });
+    const flags = probe(clip, '-select_streams', 'v', '-show_entries', 'packet=flags', '-of', 'csv=p=0').split('\n');
+    expect(flags).toHaveLength(50);
+    expect(flags.every((f) => f.startsWith('K'))).toBe(true);
+    if (codec === 'prores') {
+      expect(streams[0]).toMatchObject({ profile: 'HQ', color_space: 'bt709', color_range: 'tv' });
+      const quality = psnr(decodedFrame(clip, 0, 1920, 1080), pngPixels(still));
+      console.log(`ProRes 422 HQ frame 0 PSNR against the page's PNG: ${quality.toFixed(2)} dB`);
+      expect(quality).toBeGreaterThanOrEqual(45);
+    }
+  }
+  // HAP needs sizes in multiples of 4: refused, and said why.
+  await app.driver.executeScript(`
+    Object.assign(window.__barsmith.state, { width: 1922, height: 1080 });
+    window.__barsmith.updateView();
+  `);
+  await chooseFormat('hap');
+  await exportThrough('exportMp4', 'odd.mov', 60_000);
+  expect(await status()).toBe('Export failed: HAP needs a width and height that are multiples of 4; 1922 × 1080 is not.');
+  await chooseFormat('mp4');
+});

@@ -86,9 +86,9 @@ export async function encoderOpen(args: EncoderOpenArgs): Promise<EncoderOpened>
  * "any": the region, else a request; "request": a request.
  */
 export function encoderInput(
-  id: string, bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, via: 'shared' | 'any' | 'request',
+  id: string, bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, via: 'shared' | 'any' | 'request', track?: 'audio',
 ): Promise<EncoderChunk[]> | undefined {
-  const headers = { id, index: String(index), key: key ? '1' : '0' };
+  const headers: Record<string, string> = { id, index: String(index), key: key ? '1' : '0', ...(track ? { track } : {}) };
   let sent = via === 'request' ? undefined : invokeSharedFrame(hostCommands.encoderInput, bytes, headers);
   if (!sent && via !== 'shared') sent = invokeHost(hostCommands.encoderInput, bytes, headers);
   return sent && hostCall(() => sent).then(chunksOf);
@@ -96,6 +96,23 @@ export function encoderInput(
 
 export async function encoderFlush(id: string): Promise<EncoderChunk[]> {
   return chunksOf(await hostCall(() => invokeHost(hostCommands.encoderFlush, { id })));
+}
+
+/** Finishes a session that writes a file (HAP, ProRes): its size in bytes. */
+export async function encoderFinish(id: string): Promise<number> {
+  const reply = await hostCall(() => invokeHost(hostCommands.encoderFlush, { id }));
+  return Number((reply as { size?: unknown } | null)?.size ?? 0);
+}
+
+/**
+ * Opens the save dialog for a finished file of the host's, with `name`
+ * suggested: the name it was written under, or false when the dialog was
+ * cancelled; rejects with the host's error text.
+ */
+export async function encoderSave(id: string, name: string): Promise<string | false> {
+  const reply = await invokeHost(hostCommands.encoderSave, { id }, { name });
+  if (typeof reply === 'string') return reply;
+  return reply === true ? name : false;
 }
 
 export async function encoderClose(id: string): Promise<void> {

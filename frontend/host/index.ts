@@ -1,7 +1,7 @@
 // The desktop host as the rest of the front end sees it.
 export { hasHost, hasSharedFrames, sharedFramesSent, type HostBridge } from './bridge';
 export {
-  encoderInfo, encoderOpen, encoderInput, encoderFlush, encoderClose,
+  encoderInfo, encoderOpen, encoderInput, encoderFlush, encoderFinish, encoderSave, encoderClose,
   type EncoderOpenArgs, type EncoderOpened, type EncoderChunk,
 } from './encoders';
 export {

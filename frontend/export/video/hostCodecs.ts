@@ -14,7 +14,9 @@ export interface HostChunk {
 }
 
 export interface HostOpenArgs {
-  kind: 'h264' | 'aac';
+  kind: 'h264' | 'aac' | 'hap' | 'hap_q' | 'prores_hq';
+  /** HAP and ProRes: a beep track (48 kHz PCM) in the file. */
+  audio?: boolean;
   codec?: string;
   width?: number;
   height?: number;
@@ -33,7 +35,7 @@ export interface EncoderHost {
    * try again after an answer. With `mustTake` (nothing else is waiting) it
    * is always taken, as a request where need be.
    */
-  input(id: string, bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, mustTake: boolean): Promise<HostChunk[]> | undefined;
+  input(id: string, bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, mustTake: boolean, track?: 'audio'): Promise<HostChunk[]> | undefined;
   flush(id: string): Promise<HostChunk[]>;
   close(id: string): Promise<void>;
 }
@@ -76,7 +78,7 @@ const hostColorSpace = { primaries: 'bt709', transfer: 'bt709', matrix: 'bt709',
  * One session's traffic: inputs go to the host one after another in the
  * order given, and outputs reach the caller in that order too.
  */
-class Session {
+export class HostSession {
   state: CodecState = 'unconfigured';
   /** Inputs handed over whose answer has not come. */
   encodeQueueSize = 0;
@@ -88,7 +90,7 @@ class Session {
 
   constructor(private readonly host: EncoderHost, private readonly onError: (error: Error) => void) {}
 
-  open(args: HostOpenArgs, opened: (reply: { description: Uint8Array<ArrayBuffer>; priming: number }) => void): void {
+  open(args: HostOpenArgs, opened: (reply: { description: Uint8Array<ArrayBuffer>; priming: number }) => void = () => {}): void {
     this.state = 'configured';
     const id = this.host.open(args).then((reply) => { opened(reply); return reply.id; });
     id.catch((error: unknown) => this.fail(error));
@@ -112,13 +114,13 @@ class Session {
    * for an answer where no shared slot is free), and hands its chunks to
    * `deliver` once every input before it has been answered.
    */
-  input(bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, deliver: (chunks: HostChunk[]) => void): void {
+  input(bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, deliver: (chunks: HostChunk[]) => void, track?: 'audio'): void {
     const id = this.checkOpen();
     this.encodeQueueSize++;
     const taken = this.sending.then(async () => {
       const ready = await id;
       for (;;) {
-        const reply = this.host.input(ready, bytes, index, key, this.inFlight.size === 0);
+        const reply = this.host.input(ready, bytes, index, key, this.inFlight.size === 0, track);
         if (reply) {
           this.inFlight.add(reply);
           reply.finally(() => this.inFlight.delete(reply)).catch(() => {});
@@ -138,6 +140,14 @@ class Session {
         this.encodeQueueSize--;
       }
     });
+  }
+
+  /** The session's id once open, after every input has been answered (for a file's finish and save). */
+  async settledId(): Promise<string> {
+    const id = this.checkOpen();
+    await this.delivering;
+    if (this.failed) throw new DOMException('The encoder failed.', 'EncodingError');
+    return id;
   }
 
   async flush(deliver: (chunks: HostChunk[]) => void): Promise<void> {
@@ -220,7 +230,7 @@ export function hostCodecClasses(host: EncoderHost) {
       return { supported: hostSupportsVideo(config), config };
     }
 
-    private readonly session: Session;
+    private readonly session: HostSession;
     private readonly stamps = new Map<number, { timestamp: number; duration: number | null }>();
     private config: VideoEncoderConfig | null = null;
     private description: Uint8Array | null = null;
@@ -228,7 +238,7 @@ export function hostCodecClasses(host: EncoderHost) {
     private next = 0;
 
     constructor(private readonly init: Init) {
-      this.session = new Session(host, init.error);
+      this.session = new HostSession(host, init.error);
     }
 
     get state() { return this.session.state; }
@@ -279,14 +289,14 @@ export function hostCodecClasses(host: EncoderHost) {
       return { supported: config.codec === 'mp4a.40.2' && config.numberOfChannels === 1, config };
     }
 
-    private readonly session: Session;
+    private readonly session: HostSession;
     private sampleRate = 48_000;
     private description: Uint8Array | null = null;
     private sentConfig = false;
     private samples = 0;
 
     constructor(private readonly init: Init) {
-      this.session = new Session(host, init.error);
+      this.session = new HostSession(host, init.error);
     }
 
     get state() { return this.session.state; }

@@ -12,14 +12,14 @@ export function desktopEncoderHost(): EncoderHost {
   const shared = hasSharedFrames();
   return {
     open: encoderOpen,
-    input: (id, bytes, index, key, mustTake) => encoderInput(id, bytes, index, key, shared && !mustTake ? 'shared' : shared ? 'any' : 'request'),
+    input: (id, bytes, index, key, mustTake, track) => encoderInput(id, bytes, index, key, shared && !mustTake ? 'shared' : shared ? 'any' : 'request', track),
     flush: encoderFlush,
     close: encoderClose,
   };
 }
 
 /** A frame canvas kept in memory the CPU reads: its pixels go to the host every frame. */
-function readableCanvas(width: number, height: number): FrameCanvas {
+export function readableCanvas(width: number, height: number): FrameCanvas {
   const canvas = document.createElement('canvas');
   canvas.width = width;
   canvas.height = height;

@@ -8,3 +8,4 @@ export { AudioStamper, VideoChunkCheck, aacFrameSamples } from './stamps';
 export { yieldToEventLoop, browserPlatform, browserCanvas, maxClipBytes, type CodecPlatform, type FrameCanvas } from './platform';
 export { hostPlatform, defaultPlatform, desktopEncoderHost } from './hostPlatform';
 export { hostCodecClasses, type EncoderHost, type HostChunk } from './hostCodecs';
+export { exportMOV, isMovFormat, isHostFile, desktopMovPlatform, type ClipFormat, type MovFormat, type HostFile, type MovResult, type MovPlatform } from './exportMOV';
