@@ -44,7 +44,7 @@ async function load(fields: Record<string, unknown> = {}) {
   await page.evaluate((raw) => window.exportHarness.load(raw), { ...project, ...fields });
 }
 
-async function run(id: ExportButtonId, options: { outputId?: number; screenId?: number; playhead?: number } = {}): Promise<Run> {
+async function run(id: ExportButtonId, options: { outputId?: number; surfaceId?: number; playhead?: number } = {}): Promise<Run> {
   return page.evaluate(([id, options]) => window.exportHarness.run(id, options), [id, options] as const);
 }
 
@@ -178,15 +178,15 @@ describe('MP4 clips', () => {
 });
 
 describe('PNG stills', () => {
-  it.each<[string, ExportButtonId, { outputId?: number; screenId?: number }, string[], DrawSpec[]]>([
+  it.each<[string, ExportButtonId, { outputId?: number; surfaceId?: number }, string[], DrawSpec[]]>([
     ['card', 'exportPng', {}, ['barsmith_1920x1080.png'], [{ kind: 'card', t: 1.24 }]],
-    ['edited surface card', 'exportPng', { screenId: 13 }, ['barsmith_S_L_640x360.png'], [{ kind: 'card', screenId: 13, t: 1.24 }]],
+    ['edited surface card', 'exportPng', { surfaceId: 13 }, ['barsmith_S_L_640x360.png'], [{ kind: 'card', surfaceId: 13, t: 1.24 }]],
     ['map', 'exportMapPng', { outputId: 1 }, ['outputmap_OUTPUT_1_1920x1080.png'], [{ kind: 'map', outputId: 1, t: 1.24 }]],
     ['project', 'exportProjectPng', {}, ['project_3200x1080.png'], [{ kind: 'project', t: 1.24 }]],
     ['outputs', 'exportOutputsPng', {}, ['outputmap_OUTPUT_1_1920x1080.png', 'outputmap_LED_WALL_1280x720.png'],
       [{ kind: 'map', outputId: 1, t: 1.24 }, { kind: 'map', outputId: 2, t: 1.24 }]],
     ['cards (ticked only)', 'exportCardsPng', { outputId: 1 }, ['barsmith_US_960x1080.png', 'barsmith_S_L_640x360.png'],
-      [{ kind: 'card', screenId: 11, t: 1.24 }, { kind: 'card', screenId: 13, t: 1.24 }]],
+      [{ kind: 'card', surfaceId: 11, t: 1.24 }, { kind: 'card', surfaceId: 13, t: 1.24 }]],
   ])('%s: pixel for pixel the drawing at the playhead', async (_, id, options, names, specs) => {
     await load();
     const result = await run(id, { ...options, playhead: 1.24 });
@@ -215,10 +215,10 @@ describe('the ZIP of clean cards', () => {
     const screens = [11, 12, 13, 21];
     for (const [i, name] of names.entries()) {
       const png = execFileSync('unzip', ['-p', path, name], { maxBuffer: 64 << 20 }).toString('base64');
-      expect(await pngDiff(png, { kind: 'card', screenId: screens[i]!, t: 0, clean: true }), name).toBe(0);
+      expect(await pngDiff(png, { kind: 'card', surfaceId: screens[i]!, t: 0, clean: true }), name).toBe(0);
     }
     // The first surface's card has counter, motion bar, animation and flash on: its clean still differs from it.
     const first = execFileSync('unzip', ['-p', path, names[0]!]).toString('base64');
-    expect(await pngDiff(first, { kind: 'card', screenId: 11, t: 0 })).toBeGreaterThan(1000);
+    expect(await pngDiff(first, { kind: 'card', surfaceId: 11, t: 0 })).toBeGreaterThan(1000);
   });
 });

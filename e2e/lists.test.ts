@@ -38,7 +38,7 @@ describe('surfaces list', () => {
       output.screens = [{ id: 2, label: 'S/L', x: 0, y: 0, w: 960, h: 1080, color: '#00e08a', include: true, card: h.defaultCard() }];
       h.open.mode = 'map';
       h.open.activeOutputId = output.id;
-      h.lists.screens();
+      h.lists.surfaces();
     });
   });
 
@@ -74,7 +74,7 @@ describe('surfaces list', () => {
     await page.click('#screenList .row-name');
     await page.keyboard.type('X');
     const result = await page.evaluate(() => ({
-      selected: window.harness.vars.selectedScreenId,
+      selected: window.harness.vars.selectedSurfaceId,
       label: window.harness.state.project.outputs[0]!.screens[0]!.label,
       marked: document.querySelector('#screenList .list-row')!.classList.contains('selected'),
     }));

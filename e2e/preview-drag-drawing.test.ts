@@ -70,7 +70,7 @@ async function differenceFromFreshDrawing(): Promise<number> {
       project.drawProjectCanvas(g, h.state, h.vars.playhead, { showSelection: true, selectedOutputId: h.vars.selectedOutputId, hitboxes: [] });
     } else {
       const output = h.state.project.outputs.find((o) => o.id === h.open.activeOutputId)!;
-      project.drawOutputMap(g, h.state, output, h.vars.playhead, { showSelection: true, selectedScreenId: h.vars.selectedScreenId, hitboxes: [] });
+      project.drawOutputMap(g, h.state, output, h.vars.playhead, { showSelection: true, selectedSurfaceId: h.vars.selectedSurfaceId, hitboxes: [] });
     }
     const a = shown.getContext('2d')!.getImageData(0, 0, shown.width, shown.height).data;
     const b = g.getImageData(0, 0, fresh.width, fresh.height).data;
@@ -97,7 +97,7 @@ async function setUpMap(): Promise<void> {
     h.vars.playhead = 1.3;
     h.open.mode = 'map';
     h.open.activeOutputId = output.id;
-    h.lists.screens();
+    h.lists.surfaces();
   });
   await frames();
 }

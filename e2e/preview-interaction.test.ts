@@ -66,7 +66,7 @@ async function mapWith(screens: Array<{ id: number; x: number; y: number; w: num
     output.screens = list.map((s) => ({ label: `S${s.id}`, color: '#00e08a', include: true, card: h.defaultCard(), ...s })) as never;
     h.open.mode = 'map';
     h.open.activeOutputId = output.id;
-    h.lists.screens();
+    h.lists.surfaces();
   }, screens);
   await frames();
 }
@@ -81,7 +81,7 @@ describe('surface drags', () => {
       const h = window.harness;
       const s = h.state.project.outputs[0]!.screens[1]!;
       const row = document.querySelectorAll('#screenList .row-rect input');
-      return { x: s.x, y: s.y, saves: h.calls.save, selected: h.vars.selectedScreenId, rowX: (row[4] as HTMLInputElement).value };
+      return { x: s.x, y: s.y, saves: h.calls.save, selected: h.vars.selectedSurfaceId, rowX: (row[4] as HTMLInputElement).value };
     });
     expect(result).toEqual({ x: 500, y: 320, saves: 1, selected: 3, rowX: '500' });
   });
@@ -187,13 +187,13 @@ describe('card elements and overlays', () => {
       Object.assign(h.state, { showColorBars: false, showRamp: false, showCounter: false, showMotion: false, showInfo: false, title: '' });
       h.state.overlays.push({ id: 5, type: 'text', text: 'HI', x: 0.5, y: 0.3, size: 0.05 });
       h.vars.selectedOverlayId = 5;
-      h.vars.selectedScreenId = 9;
+      h.vars.selectedSurfaceId = 9;
       h.vars.selectedOutputId = 1;
     });
     await frames();
     const at = await client(100, 1000);
     await page.mouse.click(at.x, at.y);
-    expect(await page.evaluate(() => [window.harness.vars.selectedOverlayId, window.harness.vars.selectedScreenId, window.harness.vars.selectedOutputId]))
+    expect(await page.evaluate(() => [window.harness.vars.selectedOverlayId, window.harness.vars.selectedSurfaceId, window.harness.vars.selectedOutputId]))
       .toEqual([null, 9, 1]);
   });
 

@@ -98,8 +98,8 @@ describe('output map in Chromium', () => {
       const m = window.project;
       const state = m.normalizeState({ project: { outputs: [{ id: 1, width: 641, height: 361 }] } });
       const output = state.project.outputs[0]!;
-      m.addScreen(output);
-      m.addScreen(output)!.card.pattern = 'led';
+      m.addSurface(output);
+      m.addSurface(output)!.card.pattern = 'led';
       const draw = (junk: boolean) => {
         const canvas = document.createElement('canvas');
         canvas.width = 641;

@@ -132,7 +132,7 @@ async function shortFigures(page: Page): Promise<void> {
     project.loadState({ project: { outputs: [{ id: 1, name: 'OUT', width: 1920, height: 1080, screens }] } });
     let bytes = 0;
     const jobs = exp.makeExportJobs({
-      state: project.state, activeOutput: () => null, editingScreen: () => null, resolveActiveCard: () => project.state, playhead: () => 0,
+      state: project.state, activeOutput: () => null, editingSurface: () => null, resolveActiveCard: () => project.state, playhead: () => 0,
       saveBlob: async (blob) => { bytes = blob.size; return { kind: 'downloaded' }; }, safeFileName: (t) => t.replace(/[^A-Za-z0-9_-]+/g, '_') || 'card',
       exportPNG: exp.exportPNG, exportMP4: exp.exportMP4, zipFiles: exp.zipFiles,
     }, { status: () => {}, progress: () => {} });

@@ -68,7 +68,7 @@ const skippedInStatus = `
   return match ? Number(match[1]) : 0;
 `;
 
-async function setUpProject(app: DesktopApp): Promise<void> {
+export async function setUpProject(app: DesktopApp): Promise<void> {
   const click = (css: string) => app.driver.findElement(By.css(css)).click();
   await click('#newProject');
   await click('#tabProject');
@@ -105,7 +105,7 @@ async function setUpProject(app: DesktopApp): Promise<void> {
   }
 }
 
-async function openView(app: DesktopApp, view: EditorView): Promise<void> {
+export async function openView(app: DesktopApp, view: EditorView): Promise<void> {
   if (view === 'card') await app.driver.findElement(By.id('tabCard')).click();
   else if (view === 'project') await app.driver.findElement(By.id('tabProject')).click();
   else await app.driver.findElement(By.xpath('//*[@id="outputList"]//button[contains(., "Open")]')).click();

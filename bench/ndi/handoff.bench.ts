@@ -31,7 +31,7 @@ const measure = `
     t0 = performance.now();
     let sent;
     const answered = new Promise((resolve) => {
-      sent = window.barsmith.sendFrame(headers, staging, (ok, text) => resolve([ok, text]));
+      sent = window.barsmith.sendFrame('ndi_frame', headers, staging, (ok, text) => resolve([ok, text]));
     });
     const t1 = performance.now();
     extension.push(t1 - t0);

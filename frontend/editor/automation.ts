@@ -24,10 +24,10 @@ export function makeAutomationHook(exports: HookExports | undefined) {
   return {
     get state() { return state; },
     get elementHitboxes() { return elementHitboxes; },
-    get editingScreenId() { return editor.editingScreenId; },
+    get editingScreenId() { return editor.editingSurfaceId; },
     set editingScreenId(id: number | null) {
       commitScriptEdits();
-      editor.editingScreenId = idOrNull(id);
+      editor.editingSurfaceId = idOrNull(id);
       updateView();
     },
     get activeOutputId() { return editor.activeOutputId; },

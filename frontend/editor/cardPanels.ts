@@ -5,7 +5,7 @@ import { edit } from '../project';
 import { cardFields, rateLabel, type NumberRange, type NumericCardField } from '../render';
 import { bindInput, bindNumber, controlsOrigin, showValue } from './bindings';
 import { control, ui } from './dom';
-import { editedCard, editingScreen, getSetting, setSetting } from './editorState';
+import { editedCard, editingSurface, getSetting, setSetting } from './editorState';
 import { ledSize, maxLedSide } from './numbers';
 import { elementToggles, presetIndexFor, resolutionPresets, type SizePreset } from './presets';
 import { bindTimecodeStart, showTimecodeStart } from './timecodeControl';
@@ -84,10 +84,10 @@ export function updateLedSize(): void {
   const across = getSetting('panelsX');
   const down = getSetting('panelsY');
   const size = ledSize(across, getSetting('panelW'), down, getSetting('panelH'));
-  const screen = editingScreen();
+  const surface = editingSurface();
   let hint: string;
-  if (screen) {
-    hint = `${across} × ${down} panels = ${size.pw} × ${size.ph}px (surface is ${screen.w} × ${screen.h})`;
+  if (surface) {
+    hint = `${across} × ${down} panels = ${size.pw} × ${size.ph}px (surface is ${surface.w} × ${surface.h})`;
   } else {
     setSetting('width', size.width);
     setSetting('height', size.height);

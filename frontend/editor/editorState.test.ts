@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { loadState, state } from '../project';
 import {
-  currentMode, editedCard, editingScreen, editor, getSetting, modeFor, resolveActiveCard, setSetting,
+  currentMode, editedCard, editingSurface, editor, getSetting, modeFor, resolveActiveCard, setSetting,
 } from './editorState';
 
 // One project: output 1 with surfaces 2 (960 × 1080) and 3, output 4 empty.
@@ -22,9 +22,9 @@ function loadFixture(mode: 'card' | 'project' = 'project'): void {
   });
 }
 
-function open(outputId: number | null, screenId: number | null = null): void {
+function open(outputId: number | null, surfaceId: number | null = null): void {
   editor.activeOutputId = outputId;
-  editor.editingScreenId = screenId;
+  editor.editingSurfaceId = surfaceId;
 }
 
 beforeEach(() => {
@@ -55,9 +55,9 @@ describe('currentMode', () => {
     ['project', 4, 3, 'map'],
     // The Card tab stays on the standalone card even with an output open.
     ['card', 1, 2, 'card'],
-  ] as const)('live: tab %s, output %s, surface %s → %s', (tab, outputId, screenId, mode) => {
+  ] as const)('live: tab %s, output %s, surface %s → %s', (tab, outputId, surfaceId, mode) => {
     state.mode = tab;
-    open(outputId, screenId);
+    open(outputId, surfaceId);
     expect(currentMode()).toBe(mode);
   });
 });
@@ -74,17 +74,17 @@ describe('getSetting and setSetting', () => {
 
   it('routes width and height to the edited surface rectangle and card fields to its card', () => {
     open(1, 2);
-    const screen = editingScreen()!;
+    const surface = editingSurface()!;
     expect([getSetting('width'), getSetting('height'), getSetting('pattern')]).toEqual([960, 1080, 'smpte']);
     setSetting('width', 700);
     setSetting('height', 500);
     setSetting('pattern', 'led');
     setSetting('title', 'LEFT');
-    expect([screen.w, screen.h, screen.card.pattern, screen.card.title]).toEqual([700, 500, 'led', 'LEFT']);
+    expect([surface.w, surface.h, surface.card.pattern, surface.card.title]).toEqual([700, 500, 'led', 'LEFT']);
     // Neither the card record nor the standalone card take the size.
-    expect(screen.card).not.toHaveProperty('width');
+    expect(surface.card).not.toHaveProperty('width');
     expect([state.width, state.height, state.pattern, state.title]).toEqual([1280, 720, 'standard', '']);
-    expect(editedCard()).toBe(screen.card);
+    expect(editedCard()).toBe(surface.card);
     expect(resolveActiveCard()).toMatchObject({ width: 700, height: 500, pattern: 'led', fps: 25 });
   });
 
@@ -94,7 +94,7 @@ describe('getSetting and setSetting', () => {
     ['countDown', true],
   ] as const)('sends the project timing key %s to the state while a surface is edited', (key, value) => {
     open(1, 3);
-    const card = editingScreen()!.card;
+    const card = editingSurface()!.card;
     setSetting(key, value);
     expect(state[key]).toBe(value);
     expect(getSetting(key)).toBe(value);

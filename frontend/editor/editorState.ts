@@ -4,7 +4,7 @@
 import type { Card, Hitbox } from '../render';
 import {
   deriveSurfaceCard, projectTimingKeys, state,
-  type OutputRecord, type ScreenRecord, type State,
+  type OutputRecord, type SurfaceRecord, type State,
 } from '../project';
 
 export type EditorMode = 'card' | 'map' | 'project';
@@ -17,8 +17,8 @@ type Id = number | null;
 /** Held by the editor, never stored. */
 export const editor = {
   activeOutputId: null as Id,
-  editingScreenId: null as Id,
-  selectedScreenId: null as Id,
+  editingSurfaceId: null as Id,
+  selectedSurfaceId: null as Id,
   selectedOutputId: null as Id,
   selectedOverlayId: null as Id,
   playing: true,
@@ -38,17 +38,17 @@ export function activeOutput(): OutputRecord | undefined {
   return state.project.outputs.find((o) => sameId(o.id, editor.activeOutputId));
 }
 
-export function editingScreen(): ScreenRecord | undefined {
+export function editingSurface(): SurfaceRecord | undefined {
   const output = activeOutput();
-  if (!output || editor.editingScreenId === null) return undefined;
-  return output.screens.find((s) => sameId(s.id, editor.editingScreenId));
+  if (!output || editor.editingSurfaceId === null) return undefined;
+  return output.screens.find((s) => sameId(s.id, editor.editingSurfaceId));
 }
 
 /** The mode for a stored tab and what is open: see the table in `currentMode`. */
-export function modeFor(tab: unknown, outputOpen: boolean, screenEdited: boolean): EditorMode {
+export function modeFor(tab: unknown, outputOpen: boolean, surfaceEdited: boolean): EditorMode {
   if (tab !== 'project') return 'card';
   if (!outputOpen) return 'project';
-  return screenEdited ? 'card' : 'map';
+  return surfaceEdited ? 'card' : 'map';
 }
 
 /**
@@ -56,18 +56,18 @@ export function modeFor(tab: unknown, outputOpen: boolean, screenEdited: boolean
  * "map" inside an open output, "project" on the project overview.
  */
 export function currentMode(): EditorMode {
-  return modeFor(state.mode, activeOutput() !== undefined, editingScreen() !== undefined);
+  return modeFor(state.mode, activeOutput() !== undefined, editingSurface() !== undefined);
 }
 
 /** The card record edits land on: the edited surface's card, else the state's top level. */
-export function editedCard(): State | ScreenRecord['card'] {
-  return editingScreen()?.card ?? state;
+export function editedCard(): State | SurfaceRecord['card'] {
+  return editingSurface()?.card ?? state;
 }
 
 /** The card as drawn and exported: the surface's effective card, else the state itself. */
 export function resolveActiveCard(): Card {
-  const screen = editingScreen();
-  return screen ? deriveSurfaceCard(state, screen) : state;
+  const surface = editingSurface();
+  return surface ? deriveSurfaceCard(state, surface) : state;
 }
 
 function isTimingKey(key: SettingKey): boolean {
@@ -80,11 +80,11 @@ function isTimingKey(key: SettingKey): boolean {
  */
 export function getSetting<K extends SettingKey>(key: K): Card[K] {
   if (isTimingKey(key)) return state[key];
-  const screen = editingScreen();
-  if (screen) {
-    if (key === 'width') return screen.w as Card[K];
-    if (key === 'height') return screen.h as Card[K];
-    return (screen.card as unknown as Card)[key];
+  const surface = editingSurface();
+  if (surface) {
+    if (key === 'width') return surface.w as Card[K];
+    if (key === 'height') return surface.h as Card[K];
+    return (surface.card as unknown as Card)[key];
   }
   return state[key];
 }
@@ -96,11 +96,11 @@ export function setSetting<K extends SettingKey>(key: K, value: Card[K]): void {
     top[key] = value;
     return;
   }
-  const screen = editingScreen();
-  if (screen) {
-    if (key === 'width') screen.w = value as number;
-    else if (key === 'height') screen.h = value as number;
-    else (screen.card as unknown as Card)[key] = value;
+  const surface = editingSurface();
+  if (surface) {
+    if (key === 'width') surface.w = value as number;
+    else if (key === 'height') surface.h = value as number;
+    else (surface.card as unknown as Card)[key] = value;
     return;
   }
   top[key] = value;
@@ -123,8 +123,8 @@ export function viewUpdated(): void {
 /** Forgets every selection and what is open (a state was loaded). */
 export function clearSelection(): void {
   editor.activeOutputId = null;
-  editor.editingScreenId = null;
-  editor.selectedScreenId = null;
+  editor.editingSurfaceId = null;
+  editor.selectedSurfaceId = null;
   editor.selectedOutputId = null;
   editor.selectedOverlayId = null;
 }

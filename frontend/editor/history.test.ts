@@ -1,12 +1,12 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import {
-  addOutput, addScreen, applyHistory, cloneRecord, commit, createProject, deleteOutput, deleteScreen, draft,
-  duplicateOutput, duplicateScreen, edit, importOutput, projectKey, showSplash, state, subscribe,
+  addOutput, addSurface, applyHistory, cloneRecord, commit, createProject, deleteOutput, deleteSurface, draft,
+  duplicateOutput, duplicateSurface, edit, importOutput, projectKey, showSplash, state, subscribe,
 } from '../project';
 import { installHarness, type Harness } from '../project/storage/testing';
 import { createHistory, historyLimit, type History, type StepView } from './history';
 
-const view: StepView = { mode: 'project', activeOutputId: 1, editingScreenId: null };
+const view: StepView = { mode: 'project', activeOutputId: 1, editingSurfaceId: null };
 const logo = `data:image/png;base64,${'A'.repeat(2_000_000)}`;
 
 const fixture = {
@@ -67,10 +67,12 @@ describe('every kind of edit is one step that undo and redo take back and forwar
     ['a typed text, keystroke by keystroke', () => typed('change Title', 'control:title', ['SHOWS', 'SHOWS 2', 'SHOWS 23'], (v) => { state.title = v; })],
     ['a colour pick', () => typed('change Lines', 'control:fgColor', ['#ff0000', '#00ff00'], (v) => { state.fgColor = v; })],
     ['a check box', () => { edit('untick Grid', () => { state.showGrid = false; }); }],
+    ['the frame code ticked on a surface\'s card', () => { edit('tick Frame code', () => { surface().card.showFrameCode = true; }); }],
+    ['the frame code dragged', () => drag('move frame code', [() => { state.layout.frameCode = { x: 0.5, y: 0.5 }; }, () => { state.layout.frameCode = { x: 0.5, y: 0.2 }; }])],
     ['a preset choice', () => { edit('change Preset', () => { state.width = 3840; state.height = 2160; }); }],
-    ['a surface added', () => { edit('add surface', () => { addScreen(output()); }); }],
-    ['a surface deleted', () => { edit('delete S/L', () => { deleteScreen(output(), surface()); }); }],
-    ['a surface duplicated', () => { edit('duplicate S/R', () => { duplicateScreen(output(), surface(1)); }); }],
+    ['a surface added', () => { edit('add surface', () => { addSurface(output()); }); }],
+    ['a surface deleted', () => { edit('delete S/L', () => { deleteSurface(output(), surface()); }); }],
+    ['a surface duplicated', () => { edit('duplicate S/R', () => { duplicateSurface(output(), surface(1)); }); }],
     ['an output added', () => { edit('add output', () => { addOutput(state); }); }],
     ['an output duplicated', () => { edit('duplicate OUTPUT 1', () => { duplicateOutput(state, output()); }); }],
     ['an output deleted', () => {

@@ -11,7 +11,7 @@ export const historyLimit = 200;
 export interface StepView {
   mode: string;
   activeOutputId: number | null;
-  editingScreenId: number | null;
+  editingSurfaceId: number | null;
 }
 
 export interface Step {

@@ -58,6 +58,7 @@ export const elementToggles: readonly ElementToggle[] = [
   { key: 'showBorder', label: 'Border & edge marks', standardOnly: false },
   { key: 'showInfo', label: 'Info text', standardOnly: false },
   { key: 'showTimecode', label: 'Timecode', standardOnly: false },
+  { key: 'showFrameCode', label: 'Frame code', standardOnly: false },
   { key: 'showSafe', label: 'Safe areas (93% / 90%)', standardOnly: false },
   { key: 'showPixelCheck', label: 'Pixel-map patches', standardOnly: false },
   { key: 'showLevels', label: 'Black / white level patches', standardOnly: false },

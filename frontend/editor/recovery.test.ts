@@ -6,11 +6,11 @@ import { recallWhereWeWere } from './sessionMemory';
 describe('where the editor was, read back after a lost display process', () => {
   it.each([
     ['everything', '{"projectId":"p1","activeOutputId":2,"editingScreenId":5,"selectedOutputId":2,"selectedScreenId":5}',
-      { projectId: 'p1', activeOutputId: 2, editingScreenId: 5, selectedOutputId: 2, selectedScreenId: 5 }],
+      { projectId: 'p1', activeOutputId: 2, editingSurfaceId: 5, selectedOutputId: 2, selectedSurfaceId: 5 }],
     ['the splash', '{"projectId":null,"activeOutputId":null}',
-      { projectId: null, activeOutputId: null, editingScreenId: null, selectedOutputId: null, selectedScreenId: null }],
+      { projectId: null, activeOutputId: null, editingSurfaceId: null, selectedOutputId: null, selectedSurfaceId: null }],
     ['odd values', '{"projectId":"","activeOutputId":"2","editingScreenId":null,"selectedScreenId":1e999}',
-      { projectId: null, activeOutputId: null, editingScreenId: null, selectedOutputId: null, selectedScreenId: null }],
+      { projectId: null, activeOutputId: null, editingSurfaceId: null, selectedOutputId: null, selectedSurfaceId: null }],
   ])('%s', (_label, text, where) => {
     expect(recallWhereWeWere(text)).toEqual(where);
   });
@@ -30,14 +30,14 @@ describe('the view restored', () => {
     ] },
   });
   const where = (ids: Partial<Record<'activeOutputId' | 'editingScreenId' | 'selectedOutputId' | 'selectedScreenId', number | null>>) => ({
-    projectId: 'p', activeOutputId: null, editingScreenId: null, selectedOutputId: null, selectedScreenId: null, ...ids,
+    projectId: 'p', activeOutputId: null, editingSurfaceId: null, selectedOutputId: null, selectedSurfaceId: null, ...ids,
   });
 
   it.each([
-    ['a surface\'s card', { activeOutputId: 1, editingScreenId: 3, selectedScreenId: 3 }, { activeOutputId: 1, editingScreenId: 3, selectedOutputId: null, selectedScreenId: 3 }],
-    ['a map', { activeOutputId: 2, selectedOutputId: 2 }, { activeOutputId: 2, editingScreenId: null, selectedOutputId: 2, selectedScreenId: null }],
-    ['a surface of another output is not edited', { activeOutputId: 1, editingScreenId: 4 }, { activeOutputId: 1, editingScreenId: null, selectedOutputId: null, selectedScreenId: null }],
-    ['an output since deleted', { activeOutputId: 9, editingScreenId: 3, selectedOutputId: 9 }, { activeOutputId: null, editingScreenId: null, selectedOutputId: null, selectedScreenId: null }],
+    ['a surface\'s card', { activeOutputId: 1, editingSurfaceId: 3, selectedSurfaceId: 3 }, { activeOutputId: 1, editingSurfaceId: 3, selectedOutputId: null, selectedSurfaceId: 3 }],
+    ['a map', { activeOutputId: 2, selectedOutputId: 2 }, { activeOutputId: 2, editingSurfaceId: null, selectedOutputId: 2, selectedSurfaceId: null }],
+    ['a surface of another output is not edited', { activeOutputId: 1, editingSurfaceId: 4 }, { activeOutputId: 1, editingSurfaceId: null, selectedOutputId: null, selectedSurfaceId: null }],
+    ['an output since deleted', { activeOutputId: 9, editingSurfaceId: 3, selectedOutputId: 9 }, { activeOutputId: null, editingSurfaceId: null, selectedOutputId: null, selectedSurfaceId: null }],
   ])('%s', (_label, ids, expected) => {
     expect(restoredIds(where(ids), project.outputs)).toEqual(expected);
   });

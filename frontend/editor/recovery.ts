@@ -14,17 +14,17 @@ export function recoveryNoticeText(reason: string): string {
   return `The display process stopped (${reason}) and was restarted; your project is as last saved.`;
 }
 
-type Ids = Pick<WhereWeAre, 'activeOutputId' | 'editingScreenId' | 'selectedOutputId' | 'selectedScreenId'>;
+type Ids = Pick<WhereWeAre, 'activeOutputId' | 'editingSurfaceId' | 'selectedOutputId' | 'selectedSurfaceId'>;
 
 /** The editor's ids as they were, kept only where they still name an output or a surface of it. */
 export function restoredIds(where: WhereWeAre, outputs: readonly OutputRecord[]): Ids {
   const output = outputs.find((o) => o.id === where.activeOutputId);
-  const hasScreen = (id: number | null) => output !== undefined && output.screens.some((s) => s.id === id);
+  const hasSurface = (id: number | null) => output !== undefined && output.screens.some((s) => s.id === id);
   return {
     activeOutputId: output ? where.activeOutputId : null,
-    editingScreenId: hasScreen(where.editingScreenId) ? where.editingScreenId : null,
+    editingSurfaceId: hasSurface(where.editingSurfaceId) ? where.editingSurfaceId : null,
     selectedOutputId: outputs.some((o) => o.id === where.selectedOutputId) ? where.selectedOutputId : null,
-    selectedScreenId: hasScreen(where.selectedScreenId) ? where.selectedScreenId : null,
+    selectedSurfaceId: hasSurface(where.selectedSurfaceId) ? where.selectedSurfaceId : null,
   };
 }
 

@@ -12,9 +12,9 @@ type Id = number | null;
 export interface WhereWeAre {
   projectId: string | null;
   activeOutputId: Id;
-  editingScreenId: Id;
+  editingSurfaceId: Id;
   selectedOutputId: Id;
-  selectedScreenId: Id;
+  selectedSurfaceId: Id;
 }
 
 function sessionStore(): Storage | null {
@@ -27,12 +27,13 @@ function sessionStore(): Storage | null {
 
 /** Notes where the editor is now; called whenever the view changes or the project closes. */
 export function rememberWhereWeAre(): void {
-  const where: WhereWeAre = {
+  // Stored under the record's own word for a surface, as every stored record is.
+  const where = {
     projectId: currentProjectId(),
     activeOutputId: editor.activeOutputId,
-    editingScreenId: editor.editingScreenId,
+    editingScreenId: editor.editingSurfaceId,
     selectedOutputId: editor.selectedOutputId,
-    selectedScreenId: editor.selectedScreenId,
+    selectedScreenId: editor.selectedSurfaceId,
   };
   try {
     sessionStore()?.setItem(sessionKey, JSON.stringify(where));
@@ -57,8 +58,8 @@ export function recallWhereWeWere(text: string | null = sessionStore()?.getItem(
   return {
     projectId: typeof record.projectId === 'string' && record.projectId !== '' ? record.projectId : null,
     activeOutputId: idOf(record.activeOutputId),
-    editingScreenId: idOf(record.editingScreenId),
+    editingSurfaceId: idOf(record.editingScreenId),
     selectedOutputId: idOf(record.selectedOutputId),
-    selectedScreenId: idOf(record.selectedScreenId),
+    selectedSurfaceId: idOf(record.selectedScreenId),
   };
 }

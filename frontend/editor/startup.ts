@@ -2,7 +2,7 @@
 // the lists and the preview of its own, the exports and the NDI client.
 import { hasHost } from '../host';
 import {
-  addOutput, addScreen, changeVersion, commit, createNewProject, deleteProject, draft, duplicateProject, edit,
+  addOutput, addSurface, changeVersion, commit, createNewProject, deleteProject, draft, duplicateProject, edit,
   importFromPicker, isProjectOpen, loadHub, migrateLegacyState, openFailedText, openProject, pictureVersion,
   renameProject, saveCardFile, saveOutputFile, saveProjectFile, saveStoredProjectFile, state, subscribe,
   type FileHandOff, type ImportContext, type ImportReport,
@@ -13,7 +13,7 @@ import { bindCardPanels } from './cardPanels';
 import { controlsOrigin, typedStep } from './bindings';
 import { ui } from './dom';
 import {
-  activeOutput, currentMode, editedCard, editingScreen, editor, elementHitboxes, getSetting, onViewUpdate,
+  activeOutput, currentMode, editedCard, editingSurface, editor, elementHitboxes, getSetting, onViewUpdate,
   resolveActiveCard, type SettingKey,
 } from './editorState';
 import { followChanges } from './followChanges';
@@ -23,7 +23,7 @@ import { restorePanels } from './panelMemory';
 import { outputPresets } from './presets';
 import { initPreview, type PreviewHitbox } from './preview';
 import { bindUndo } from './undoControls';
-import { bindEject, bindTabs, editScreenCard, openOutput, updateView } from './view';
+import { bindEject, bindTabs, editSurfaceCard, openOutput, updateView } from './view';
 import { browserConfirm } from './confirm';
 import { restoreAfterLoss, takeRecovery } from './recovery';
 
@@ -54,7 +54,7 @@ function importContext(): ImportContext {
   return {
     cardOpen: currentMode() === 'card',
     projectShown: currentMode() === 'project',
-    editingSurface: editingScreen() ?? null,
+    editingSurface: editingSurface() ?? null,
     confirm: browserConfirm,
   };
 }
@@ -68,17 +68,17 @@ function bindFileButtons(): void {
   const { saveProject, saveCard, importButton, importPicker, fileStatus } = ui();
   const show = (text: string) => { fileStatus.textContent = text; };
   saveProject.addEventListener('click', () => { void saveProjectFile(handOff).then(show); });
-  saveCard.addEventListener('click', () => { void saveCardFile(handOff, editingScreen() ?? null).then(show); });
+  saveCard.addEventListener('click', () => { void saveCardFile(handOff, editingSurface() ?? null).then(show); });
   importButton.addEventListener('click', () => importPicker.click());
   importPicker.addEventListener('change', () => { void importFromPicker(importPicker, importContext()).then(report); });
 }
 
 function bindListButtons(lists: Lists): void {
-  const { addScreen: addScreenButton, addText, addLogo, logoPicker, addOutput: addOutputButton } = ui();
-  addScreenButton.addEventListener('click', () => {
+  const { addSurface: addSurfaceButton, addText, addLogo, logoPicker, addOutput: addOutputButton } = ui();
+  addSurfaceButton.addEventListener('click', () => {
     const output = activeOutput();
     if (!output) return;
-    edit(`add surface`, () => { editor.selectedScreenId = addScreen(output)?.id ?? editor.selectedScreenId; });
+    edit(`add surface`, () => { editor.selectedSurfaceId = addSurface(output)?.id ?? editor.selectedSurfaceId; });
   });
   addText.addEventListener('click', () => lists.addTextOverlay());
   addLogo.addEventListener('click', () => logoPicker.click());
@@ -103,14 +103,14 @@ function makeLists(): Lists {
   const u = ui();
   return wireLists({
     editor: {
-      state, vars: editor, activeOutput, editedCard, openOutput, editScreen: editScreenCard, outputPresets,
+      state, vars: editor, activeOutput, editedCard, openOutput, editSurface: editSurfaceCard, outputPresets,
       edit: (label, apply, options) => { edit(label, apply, options); },
       typedStep,
       saveOutputFile: (output) => { void saveOutputFile(handOff, output).then((text) => { u.fileStatus.textContent = text; }); },
     },
     elements: {
       splash: { list: u.splashList, status: u.splashStatus },
-      outputs: u.outputList, surfaces: u.screenList, overlays: u.overlayList,
+      outputs: u.outputList, surfaces: u.surfaceList, overlays: u.overlayList,
     },
     splash: {
       loadHub, renameProject, duplicateProject, deleteProject,
@@ -148,7 +148,7 @@ function startPreview(lists: Lists, isExporting: () => boolean, ndi: NdiPlugin |
       commit: (label, options) => { commit(label, options); },
       drawingVersion: () => `${changeVersion()}.${pictureVersion()}`,
       renderOverlayList: lists.renderOverlayList,
-      renderScreenList: lists.renderScreenList,
+      renderSurfaceList: lists.renderSurfaceList,
       renderOutputList: lists.renderOutputList,
     },
     canvas: u.preview,

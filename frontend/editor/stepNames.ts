@@ -13,6 +13,7 @@ const elementNames: Record<AnchorKey, string> = {
   info: 'info text',
   timecode: 'timecode',
   title: 'title',
+  frameCode: 'frame code',
 };
 
 /** A card element by its layout key. */

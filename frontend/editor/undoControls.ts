@@ -4,7 +4,7 @@ import {
   decodeOverlayImages, edit, isDrafting, overlaysWithoutPicture, state, subscribe, type Change,
 } from '../project';
 import { ui } from './dom';
-import { activeOutput, editingScreen, editor } from './editorState';
+import { activeOutput, editingSurface, editor } from './editorState';
 import type { Step, StepView } from './history';
 import { focusOf } from './stepFocus';
 import { history } from './undo';
@@ -15,7 +15,7 @@ export const exportRunningText = 'Undo waits until the export has finished.';
 
 /** Where the editor stands now: kept with each step. */
 function currentView(): StepView {
-  return { mode: String(state.mode), activeOutputId: editor.activeOutputId, editingScreenId: editor.editingScreenId };
+  return { mode: String(state.mode), activeOutputId: editor.activeOutputId, editingSurfaceId: editor.editingSurfaceId };
 }
 
 /** Brings back the view a step was made in, as far as it still exists, and selects what it changed. */
@@ -27,11 +27,11 @@ function showStep(step: Step, change: Change): void {
   }
   editor.activeOutputId = view.activeOutputId;
   if (!activeOutput()) editor.activeOutputId = null;
-  editor.editingScreenId = view.editingScreenId;
-  if (!editingScreen()) editor.editingScreenId = null;
+  editor.editingSurfaceId = view.editingSurfaceId;
+  if (!editingSurface()) editor.editingSurfaceId = null;
   const focus = focusOf(change);
   if (focus.outputId !== undefined) editor.selectedOutputId = focus.outputId;
-  if (focus.surfaceId !== undefined) editor.selectedScreenId = focus.surfaceId;
+  if (focus.surfaceId !== undefined) editor.selectedSurfaceId = focus.surfaceId;
   void decodeOverlayImages(overlaysWithoutPicture(state));
   updateView(focus.overlayId ?? null);
 }

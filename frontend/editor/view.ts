@@ -4,7 +4,7 @@ import { commit, edit, showSplash, state } from '../project';
 import { controlsOrigin, runRefreshers } from './bindings';
 import { syncResolutionPreset, updatePatternControls } from './cardPanels';
 import { ui } from './dom';
-import { activeOutput, currentMode, editingScreen, editor, viewUpdated } from './editorState';
+import { activeOutput, currentMode, editingSurface, editor, viewUpdated } from './editorState';
 import { syncOutputPreset } from './outputPanel';
 import { rememberWhereWeAre } from './sessionMemory';
 
@@ -23,8 +23,8 @@ function showBanner(): void {
   const output = activeOutput();
   editBanner.hidden = !(state.mode === 'project' && output);
   if (!output) return;
-  const screen = editingScreen();
-  bannerText.textContent = screen ? `${output.name} · editing ${screen.label}` : output.name;
+  const surface = editingSurface();
+  bannerText.textContent = surface ? `${output.name} · editing ${surface.label}` : output.name;
 }
 
 /**
@@ -47,13 +47,13 @@ export function updateView(selectOverlay: number | null = null): void {
 /** Opens an output's map (outputs list "▶ Open", a double press on the canvas). */
 export function openOutput(id: number): void {
   editor.activeOutputId = id;
-  editor.selectedScreenId = null;
+  editor.selectedSurfaceId = null;
   updateView();
 }
 
 /** "✎ Edit card" of a surfaces row: that surface's card in card mode. Not saved. */
-export function editScreenCard(id: number): void {
-  editor.editingScreenId = id;
+export function editSurfaceCard(id: number): void {
+  editor.editingSurfaceId = id;
   updateView();
 }
 
@@ -64,19 +64,19 @@ export function setTab(mode: 'card' | 'project'): void {
 
 function showTab(mode: 'card' | 'project'): void {
   setTab(mode);
-  editor.editingScreenId = null;
+  editor.editingSurfaceId = null;
   editor.activeOutputId = null;
   updateView();
 }
 
 /** "◀ Back": from a surface's card to its map, from a map to the project. Not saved. */
 export function goBack(): void {
-  if (editingScreen()) {
-    editor.editingScreenId = null;
+  if (editingSurface()) {
+    editor.editingSurfaceId = null;
   } else {
-    editor.editingScreenId = null;
+    editor.editingSurfaceId = null;
     editor.activeOutputId = null;
-    editor.selectedScreenId = null;
+    editor.selectedSurfaceId = null;
   }
   updateView();
 }

@@ -3,7 +3,7 @@
 // through an import back into the editor.
 import { state } from '../project/index';
 import type { Card } from '../render/index';
-import type { OutputRecord, ScreenRecord } from '../project/index';
+import type { OutputRecord, SurfaceRecord } from '../project/index';
 import { hasHost } from '../host';
 import { exportMOV, exportMP4, type Mp4Request } from './video/index';
 import { zipFiles } from './zip/index';
@@ -14,7 +14,7 @@ import { safeFileName } from './safeFileName';
 /** What the exports need of the editor; main.ts passes the editor's own functions. */
 export interface ExportEditor {
   activeOutput(): OutputRecord | null | undefined;
-  editingScreen(): ScreenRecord | null | undefined;
+  editingSurface(): SurfaceRecord | null | undefined;
   resolveActiveCard(): Card;
   /** The preview's time in seconds. */
   playhead(): number;
@@ -37,7 +37,7 @@ export function registerExports(editor: ExportEditor): RegisteredExports {
       panel = wireExportPanel(document, {
         state,
         activeOutput: editor.activeOutput,
-        editingScreen: editor.editingScreen,
+        editingSurface: editor.editingSurface,
         resolveActiveCard: editor.resolveActiveCard,
         playhead: editor.playhead,
         saveBlob,

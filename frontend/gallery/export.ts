@@ -5,20 +5,20 @@ import {
   cleanCard, exportMP4, exportPNG, makeExportJobs, zipFiles, type ExportButtonId, type ExportDeps, type Mp4Request,
 } from '../export/index';
 import {
-  deriveSurfaceCard, downloadedOutcome, drawOutputMap, drawProjectCanvas, loadState, projectCanvasSize, state, type OutputRecord, type ScreenRecord,
+  deriveSurfaceCard, downloadedOutcome, drawOutputMap, drawProjectCanvas, loadState, projectCanvasSize, state, type OutputRecord, type SurfaceRecord,
 } from '../project/index';
 import { renderCard, timecodeAt, type Card } from '../render/index';
 
-interface RunOptions { outputId?: number; screenId?: number; playhead?: number }
+interface RunOptions { outputId?: number; surfaceId?: number; playhead?: number }
 export type DrawSpec =
-  | { kind: 'card'; t: number; screenId?: number; width?: number; height?: number; clean?: boolean }
+  | { kind: 'card'; t: number; surfaceId?: number; width?: number; height?: number; clean?: boolean }
   | { kind: 'map'; outputId: number; t: number; width?: number; height?: number }
   | { kind: 'project'; t: number };
 
 const safe = (text: string) => (text ? text : 'card').replace(/[^A-Za-z0-9_-]+/g, '_');
 
-function findScreen(id: number | undefined): { output: OutputRecord; screen: ScreenRecord } | null {
-  for (const output of state.project.outputs) for (const screen of output.screens) if (screen.id === id) return { output, screen };
+function findSurface(id: number | undefined): { output: OutputRecord; surface: SurfaceRecord } | null {
+  for (const output of state.project.outputs) for (const surface of output.screens) if (surface.id === id) return { output, surface };
   return null;
 }
 
@@ -30,16 +30,16 @@ function base64(bytes: Uint8Array): string {
   return btoa(binary);
 }
 
-function cardOf(screenId: number | undefined): Card {
-  const found = findScreen(screenId);
-  return found ? deriveSurfaceCard(state, found.screen) : state;
+function cardOf(surfaceId: number | undefined): Card {
+  const found = findSurface(surfaceId);
+  return found ? deriveSurfaceCard(state, found.surface) : state;
 }
 
 /** The RGBA pixels the drawing of spec gives on a canvas of its size. */
 function drawn(spec: DrawSpec): ImageData {
   let width: number, height: number, paint: (c: CanvasRenderingContext2D) => void;
   if (spec.kind === 'card') {
-    const base = spec.clean ? cleanCard(cardOf(spec.screenId)) : cardOf(spec.screenId);
+    const base = spec.clean ? cleanCard(cardOf(spec.surfaceId)) : cardOf(spec.surfaceId);
     const card = { ...base, width: spec.width ?? base.width, height: spec.height ?? base.height };
     [width, height] = [card.width, card.height];
     paint = (c) => renderCard(c, card, spec.t, {});
@@ -70,9 +70,9 @@ const harness = {
     const progress: number[] = [];
     const deps: ExportDeps = {
       state,
-      activeOutput: () => outputById(options.outputId) ?? findScreen(options.screenId)?.output ?? null,
-      editingScreen: () => findScreen(options.screenId)?.screen ?? null,
-      resolveActiveCard: () => cardOf(options.screenId),
+      activeOutput: () => outputById(options.outputId) ?? findSurface(options.surfaceId)?.output ?? null,
+      editingSurface: () => findSurface(options.surfaceId)?.surface ?? null,
+      resolveActiveCard: () => cardOf(options.surfaceId),
       playhead: () => options.playhead ?? 0,
       saveBlob: async (blob, name) => {
         if (!(blob instanceof Blob)) throw new Error('the gallery takes only files of the page');
@@ -125,8 +125,8 @@ const harness = {
   },
 
   /** The timecode the card shows at time t. */
-  timecode(t: number, screenId?: number): string {
-    return timecodeAt(t, cardOf(screenId));
+  timecode(t: number, surfaceId?: number): string {
+    return timecodeAt(t, cardOf(surfaceId));
   },
 
   /** The drawing as RGB bytes, base64, for comparing with decoded video frames. */

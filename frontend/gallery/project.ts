@@ -36,9 +36,9 @@ function context(id: string, width: number, height: number): Canvas2D {
   return canvas.getContext('2d')!;
 }
 
-function drawMap(id: string, output: OutputRecord, time: number, selectedScreenId: number): void {
+function drawMap(id: string, output: OutputRecord, time: number, selectedSurfaceId: number): void {
   document.getElementById(`${id}Title`)!.textContent = `Output map: ${output.name} at ${time} s`;
-  drawOutputMap(context(id, output.width, output.height), state, output, time, { showSelection: true, selectedScreenId });
+  drawOutputMap(context(id, output.width, output.height), state, output, time, { showSelection: true, selectedSurfaceId });
 }
 
 loadState(demo);

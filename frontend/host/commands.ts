@@ -73,3 +73,58 @@ export async function ndiStop(id: string): Promise<void> {
 export async function diag(text: string): Promise<void> {
   await invokeHost(hostCommands.diag, { msg: text });
 }
+
+/** The return check's figures as the host reports them (see return_commands.cpp). */
+export interface ReturnStatus {
+  running: boolean;
+  source: string;
+  frames: number;
+  codedFrames: number;
+  codeSeen: boolean;
+  latencyMs: number | null;
+  latencyFrames: number | null;
+  dropped: number;
+  repeated: number;
+  exact: boolean | null;
+  psnr: number | null;
+  sentWidth: number;
+  sentHeight: number;
+  width: number;
+  height: number;
+  scaleX: number;
+  scaleY: number;
+  offsetX: number;
+  offsetY: number;
+  cropped: boolean;
+  levels: string;
+  arrivalFps: number;
+  jitterMs: number;
+  refused: number;
+  refusal: string;
+  /** The last frame, small: RGBA bytes in base64. */
+  thumbnail?: { width: number; height: number; rgba: string };
+}
+
+/** The NDI sources on the network now, the program's own among them. */
+export async function returnSources(): Promise<string[]> {
+  const reply = await invokeHost(hostCommands.returnSources);
+  return Array.isArray(reply) ? reply.filter((name): name is string => typeof name === 'string') : [];
+}
+
+export async function returnStart(source: string): Promise<void> {
+  await invokeHost(hostCommands.returnStart, { source });
+}
+
+export async function returnStop(): Promise<void> {
+  await invokeHost(hostCommands.returnStop);
+}
+
+export async function returnStatus(): Promise<ReturnStatus> {
+  return await invokeHost(hostCommands.returnStatus) as ReturnStatus;
+}
+
+/** Asks where to log the running check: the file's name once logging, false when cancelled. */
+export async function returnLog(): Promise<string | false> {
+  const reply = await invokeHost(hostCommands.returnLog);
+  return typeof reply === 'string' ? reply : false;
+}

@@ -6,6 +6,7 @@ export {
 } from './encoders';
 export {
   exportBlob, ndiStatus, ndiStart, ndiFrame, ndiStop, diag, frameOutcome,
+  returnSources, returnStart, returnStop, returnStatus, returnLog, type ReturnStatus,
   type FrameOutcome, type HostBytes, type NdiStartArgs,
 } from './commands';
 export { ndiFrameFromWorker, warmWorkerBridge } from './workerBridge';

@@ -461,7 +461,7 @@ describe('NDI client', () => {
       ['every box is unticked', (rig: Rig) => {
         for (const output of rig.state.project.outputs) {
           output.ndi = false;
-          for (const screen of output.screens) screen.ndi = false;
+          for (const surface of output.screens) surface.ndi = false;
         }
       }],
     ])('begins a run at zero and clears it when it ends: %s', async (_label, end) => {
@@ -485,7 +485,7 @@ describe('NDI client', () => {
       active.open = true;
       state.project.outputs.forEach((output, o) => {
         output.ndi = saved[o]![0] as boolean;
-        output.screens.forEach((screen, s) => { screen.ndi = (saved[o]![1] as boolean[])[s]; });
+        output.screens.forEach((surface, s) => { surface.ndi = (saved[o]![1] as boolean[])[s]; });
       });
       client.sync();
       expect(client.snapshot().skippedFrames).toBe(0);
@@ -521,7 +521,7 @@ describe('NDI client', () => {
       const { client, host, state, panel } = rig();
       for (const output of state.project.outputs) {
         output.ndi = wanted.includes(`out-${output.id}`);
-        for (const screen of output.screens) screen.ndi = wanted.includes(`scr-${output.id}-${screen.id}`);
+        for (const surface of output.screens) surface.ndi = wanted.includes(`scr-${output.id}-${surface.id}`);
       }
       await host.answerStatus('ok');
       expect(ids(client)).toEqual(wanted);

@@ -6,6 +6,7 @@
 import { hasHost, ndiStart, ndiStatus, ndiStop, sharedFramesSent, type FrameOutcome } from '../host';
 import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
 import {
+  frameCodeSenderId,
   frameRateOf, frameTime, framesIn, loopTimecodeFrame, renderCard, timecodeTicks, type Canvas2D, type FrameRate,
 } from '../render';
 import { browserTimers, startFrameClock, type ClockTimers, type FrameClock } from './frameClock';
@@ -57,7 +58,7 @@ interface ActiveSender {
   h: number;
   fps: number;
   outputId: unknown;
-  screenId: unknown;
+  surfaceId: unknown;
   draw: (context: Canvas2D, t: number) => void;
   window: FrameWindow;
 }
@@ -196,14 +197,17 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
   }
 
   function drawRoutine(state: State, source: WantedSource): ActiveSender['draw'] {
-    const { output, screen } = source;
-    if (screen) return (context, t) => platform.drawCard(context, deriveSurfaceCard(state, screen), t, {});
+    const { output, surface } = source;
+    if (surface) {
+      const options = { frameCodeSender: frameCodeSenderId(source.id) };
+      return (context, t) => platform.drawCard(context, deriveSurfaceCard(state, surface), t, options);
+    }
     return (context, t) => platform.drawMap(context, state, output, t, null);
   }
 
   function activeSender(source: WantedSource, fps: number, draw: ActiveSender['draw']): ActiveSender {
     const { id, name, w, h } = source;
-    return { id, name, w, h, fps, outputId: source.output.id, screenId: source.screen ? source.screen.id : null, draw, window: new FrameWindow() };
+    return { id, name, w, h, fps, outputId: source.output.id, surfaceId: source.surface ? source.surface.id : null, draw, window: new FrameWindow() };
   }
 
   function applySenders(state: State, wanted: readonly WantedSource[], fps: number): void {
@@ -218,7 +222,7 @@ export function createNdiClient(platform: NdiPlatform = browserPlatform): NdiCli
       const active = activeSenders.get(source.id);
       if (step.kind === 'keep' && active) {
         // Draws the current output and surface records from now on.
-        Object.assign(active, { draw, outputId: source.output.id, screenId: source.screen ? source.screen.id : null });
+        Object.assign(active, { draw, outputId: source.output.id, surfaceId: source.surface ? source.surface.id : null });
         continue;
       }
       if (step.kind === 'restart') ndiStop(source.id).catch(() => {});

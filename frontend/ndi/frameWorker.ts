@@ -5,7 +5,7 @@
 // changes and asks for each frame with its time.
 import { ndiFrameFromWorker, warmWorkerBridge } from '../host';
 import { deriveSurfaceCard, drawOutputMap, type State } from '../project';
-import { makeCard, renderCard } from '../render';
+import { frameCodeSenderId, makeCard, renderCard } from '../render';
 import type { FrameTiming, FromWorker, ToWorker, WorkerSender } from './workerMessages';
 
 interface Surface {
@@ -49,12 +49,12 @@ function draw(surface: Surface, t: number, timing: FrameTiming): Uint8ClampedArr
   const outputs = Array.isArray(state.project?.outputs) ? state.project.outputs : [];
   const output = outputs.find((item) => item.id === sender.outputId);
   if (!output) throw new Error(`no output ${String(sender.outputId)}`);
-  if (sender.screenId === null) {
+  if (sender.surfaceId === null) {
     drawOutputMap(context, state, output, t, null);
   } else {
-    const screen = (Array.isArray(output.screens) ? output.screens : []).find((item) => item.id === sender.screenId);
-    if (!screen) throw new Error(`no surface ${String(sender.screenId)}`);
-    renderCard(context, deriveSurfaceCard(state, screen), t, {});
+    const surface = (Array.isArray(output.screens) ? output.screens : []).find((item) => item.id === sender.surfaceId);
+    if (!surface) throw new Error(`no surface ${String(sender.surfaceId)}`);
+    renderCard(context, deriveSurfaceCard(state, surface), t, { frameCodeSender: frameCodeSenderId(sender.id) });
   }
   timing.drawMs = performance.now() - started;
   const drawn = performance.now();

@@ -79,6 +79,6 @@ export function ndiClientSnapshot(): NdiSnapshot {
 
 export { createNdiClient, maxFramesInFlight, browserPlatform } from './client';
 export type { NdiClient, NdiClientRecord, NdiElements, NdiPlatform, NdiSnapshot, OutputLoad, PixelSurface } from './client';
-export { wantedSources, outputSourceId, screenSourceId, type WantedSource } from './sources';
+export { wantedSources, outputSourceId, surfaceSourceId, type WantedSource } from './sources';
 export { statusText, ndiToolsAddress, unavailableText, type StatusFacts } from './status';
 export { fillNdiList, type ListOptions } from './list';

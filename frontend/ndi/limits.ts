@@ -14,7 +14,7 @@ export function splitDrawable(wanted: readonly WantedSource[]): SourceSplit {
   const drawable: WantedSource[] = [];
   const refusals: string[] = [];
   for (const source of wanted) {
-    const refusal = canvasTooLarge(source.w, source.h, source.screen ? 'Card' : 'Output', 'ndi');
+    const refusal = canvasTooLarge(source.w, source.h, source.surface ? 'Card' : 'Output', 'ndi');
     if (refusal === null) drawable.push(source);
     else refusals.push(`${source.name} not sent: ${refusal}.`);
   }

@@ -1,5 +1,5 @@
 // The NDI panel's list: one check box per output, then one per surface of it.
-import type { OutputRecord, ScreenRecord, State } from '../project';
+import type { OutputRecord, SurfaceRecord, State } from '../project';
 
 export interface ListOptions {
   /** Boxes can be ticked only once the runtime is known to be there. */
@@ -8,7 +8,7 @@ export interface ListOptions {
   changed: () => void;
 }
 
-function row(doc: Document, record: OutputRecord | ScreenRecord, caption: string, indent: boolean, options: ListOptions): HTMLLabelElement {
+function row(doc: Document, record: OutputRecord | SurfaceRecord, caption: string, indent: boolean, options: ListOptions): HTMLLabelElement {
   const label = doc.createElement('label');
   label.className = 'check';
   if (indent) label.style.marginLeft = '16px';
@@ -31,8 +31,8 @@ export function fillNdiList(list: HTMLElement, state: State, options: ListOption
   const outputs = Array.isArray(state.project?.outputs) ? state.project.outputs : [];
   for (const output of outputs) {
     rows.push(row(doc, output, `${output.name} (full output)`, false, options));
-    const screens = Array.isArray(output.screens) ? output.screens : [];
-    for (const screen of screens) rows.push(row(doc, screen, screen.label, true, options));
+    const surfaces = Array.isArray(output.screens) ? output.screens : [];
+    for (const surface of surfaces) rows.push(row(doc, surface, surface.label, true, options));
   }
   list.replaceChildren(...rows);
 }

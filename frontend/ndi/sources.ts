@@ -1,5 +1,7 @@
 // Which outputs and surfaces of the open project stream, under which ids and names.
-import { num, type OutputRecord, type ScreenRecord, type State } from '../project';
+import { num, outputSourceId, surfaceSourceId, type OutputRecord, type SurfaceRecord, type State } from '../project';
+
+export { outputSourceId, surfaceSourceId };
 
 /** A source the project asks for: an output ("out-…") or a surface ("scr-…"). */
 export interface WantedSource {
@@ -9,15 +11,7 @@ export interface WantedSource {
   h: number;
   output: OutputRecord;
   /** The surface streamed; absent for an output's whole raster. */
-  screen?: ScreenRecord;
-}
-
-export function outputSourceId(output: OutputRecord): string {
-  return `out-${String(output.id)}`;
-}
-
-export function screenSourceId(output: OutputRecord, screen: ScreenRecord): string {
-  return `scr-${String(output.id)}-${String(screen.id)}`;
+  surface?: SurfaceRecord;
 }
 
 /**
@@ -34,12 +28,12 @@ export function wantedSources(state: State): WantedSource[] {
         w: num(output.width), h: num(output.height), output,
       });
     }
-    const screens = Array.isArray(output.screens) ? output.screens : [];
-    for (const screen of screens) {
-      if (screen.ndi !== true) continue;
+    const surfaces = Array.isArray(output.screens) ? output.screens : [];
+    for (const surface of surfaces) {
+      if (surface.ndi !== true) continue;
       wanted.push({
-        id: screenSourceId(output, screen), name: `BARSMITH - ${output.name} ${screen.label}`,
-        w: num(screen.w), h: num(screen.h), output, screen,
+        id: surfaceSourceId(output, surface), name: `BARSMITH - ${output.name} ${surface.label}`,
+        w: num(surface.w), h: num(surface.h), output, surface,
       });
     }
   }

@@ -20,7 +20,7 @@ export interface TransportSender {
   h: number;
   outputId: unknown;
   /** The surface streamed; null for an output's whole raster. */
-  screenId: unknown;
+  surfaceId: unknown;
   /** Draws the sender's picture at time t (this thread's drawing only). */
   draw: (context: Canvas2D, t: number) => void;
 }
@@ -43,7 +43,7 @@ export interface FrameTransport {
 function workerTransport(frames: WorkerFrames): FrameTransport {
   return {
     inWorker: true,
-    setSenders: (senders) => frames.setSenders(senders.map(({ id, w, h, outputId, screenId }) => ({ id, w, h, outputId, screenId }))),
+    setSenders: (senders) => frames.setSenders(senders.map(({ id, w, h, outputId, surfaceId }) => ({ id, w, h, outputId, surfaceId }))),
     refresh: (state) => frames.refresh(state),
     send: (id, t, timecode) => frames.frame(id, t, timecode),
   };

@@ -143,8 +143,8 @@ describe('the client with a frame worker', () => {
     await flush();
     expect(made).toBe(1); // started with the runtime found, before any frame
     expect(port.posted.filter((m) => m.type === 'senders')).toEqual([{ type: 'senders', senders: [
-      { id: 'out-1', w: 64, h: 36, outputId: 1, screenId: null },
-      { id: 'scr-1-2', w: 32, h: 36, outputId: 1, screenId: 2 },
+      { id: 'out-1', w: 64, h: 36, outputId: 1, surfaceId: null },
+      { id: 'scr-1-2', w: 32, h: 36, outputId: 1, surfaceId: 2 },
     ] }]);
     expect(records(port)).toHaveLength(1);
 

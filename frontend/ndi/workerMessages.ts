@@ -9,7 +9,7 @@ export interface WorkerSender {
   h: number;
   outputId: unknown;
   /** The surface streamed; null for an output's whole raster. */
-  screenId: unknown;
+  surfaceId: unknown;
 }
 
 export type ToWorker =

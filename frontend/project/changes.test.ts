@@ -3,7 +3,7 @@ import {
   applyHistory, changeVersion, commit, currentRevision, draft, edit, isDrafting, subscribe, type Change,
 } from './changes';
 import { peekIds } from './ids';
-import { addScreen } from './screens';
+import { addSurface } from './surfaces';
 import { state } from './state';
 import { createProject, showSplash } from './storage/session';
 import { projectKey } from './storage/store';
@@ -70,13 +70,13 @@ describe('a commit', () => {
 
 describe('a drag', () => {
   it('changes the drawing version at each step and is committed and stored once at its end', () => {
-    const screen = addScreen(state.project.outputs[0])!;
+    const surface = addSurface(state.project.outputs[0])!;
     commit('add');
     const writes = h.store.items.size;
     const versions = [changeVersion()];
     h.store.items.delete(projectKey(id));
     for (const x of [10, 20, 30]) {
-      draft(() => { screen.x = x; });
+      draft(() => { surface.x = x; });
       versions.push(changeVersion());
     }
     expect(isDrafting()).toBe(true);
@@ -91,13 +91,13 @@ describe('a drag', () => {
 
 describe('a step taken back', () => {
   it('brings back ids it had handed out without the counters going back', () => {
-    const screen = addScreen(state.project.outputs[0])!;
+    const surface = addSurface(state.project.outputs[0])!;
     const added = commit('add surface')!;
-    const next = peekIds().screen;
+    const next = peekIds().surface;
     applyHistory('undo', 'add surface', added.patches);
     expect(state.project.outputs[0]!.screens).toEqual([]);
     applyHistory('redo', 'add surface', added.patches);
-    expect(state.project.outputs[0]!.screens[0]!.id).toBe(screen.id);
-    expect(peekIds().screen).toBe(next);
+    expect(state.project.outputs[0]!.screens[0]!.id).toBe(surface.id);
+    expect(peekIds().surface).toBe(next);
   });
 });

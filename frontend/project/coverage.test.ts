@@ -2,9 +2,9 @@ import { describe, expect, it } from 'vitest';
 import type { Canvas2D } from '../render/index';
 import { RecordingContext } from '../render/testing/recordingContext';
 import { cardsCoverOutput, drawsWholePixels, outputsCoverCanvas } from './coverage';
-import { defaultCard, makeOutput, type ScreenRecord } from './record';
+import { defaultCard, makeOutput, type SurfaceRecord } from './record';
 
-const rect = (x: number, y: number, w: number, h: number, extra: Partial<ScreenRecord> = {}): ScreenRecord =>
+const rect = (x: number, y: number, w: number, h: number, extra: Partial<SurfaceRecord> = {}): SurfaceRecord =>
   ({ id: 2, label: 'S', x, y, w, h, color: '#ffffff', card: defaultCard(), ...extra });
 
 describe('cardsCoverOutput', () => {
@@ -19,8 +19,8 @@ describe('cardsCoverOutput', () => {
     ['a rotated half', [rect(0, 0, 960, 1080), rect(960, 0, 960, 1080, { rot: 180 })], false],
     ['a half at a fractional position', [rect(0, 0, 960.5, 1080), rect(960.5, 0, 959.5, 1080)], false],
     ['a surface under 8 px in the tiling', [rect(0, 0, 1913, 1080), rect(1913, 0, 7, 1080)], false],
-  ])('%s → %s', (_name, screens, covered) => {
-    expect(cardsCoverOutput({ ...makeOutput(1, 'O'), screens }, 1920, 1080)).toBe(covered);
+  ])('%s → %s', (_name, surfaces, covered) => {
+    expect(cardsCoverOutput({ ...makeOutput(1, 'O'), screens: surfaces }, 1920, 1080)).toBe(covered);
   });
 });
 

@@ -7,7 +7,7 @@
 // scale or a fractional offset the edges between cards are anti-aliased and
 // let a little of whatever lies beneath through.
 import { maxCardSide, type Canvas2D } from '../render/index';
-import { minScreenSide, readOutput, readScreen, type ScreenView } from './outputSchema';
+import { minSurfaceSide, readOutput, readSurface, type SurfaceView } from './outputSchema';
 import type { OutputRecord, State } from './record';
 
 /** Set `enabled` to false to always draw the grounds (reference pictures in tests and benchmarks). */
@@ -52,14 +52,14 @@ function integerEdges(x: number, y: number, w: number, h: number): Edges | undef
 }
 
 // A card is drawn at most maxCardSide wide and high; a bigger surface's card would not fill it.
-function screenEdges({ x, y, w, h, rot }: ScreenView): Edges | undefined {
-  if (rot !== 0 || !(w >= minScreenSide && h >= minScreenSide && w <= maxCardSide && h <= maxCardSide)) return undefined;
+function surfaceEdges({ x, y, w, h, rot }: SurfaceView): Edges | undefined {
+  if (rot !== 0 || !(w >= minSurfaceSide && h >= minSurfaceSide && w <= maxCardSide && h <= maxCardSide)) return undefined;
   return integerEdges(x, y, w, h);
 }
 
 /** True when the unrotated, pixel-aligned surfaces' cards cover the whole W × H output. */
 export function cardsCoverOutput(output: OutputRecord, W: number, H: number): boolean {
-  const edges = readOutput(output).screens.map((screen) => screenEdges(readScreen(screen)));
+  const edges = readOutput(output).screens.map((surface) => surfaceEdges(readSurface(surface)));
   return rectsCover(edges.filter((e) => e !== undefined), W, H);
 }
 

@@ -1,9 +1,9 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { monoStack, sansStack, type Card, type RenderOptions } from '../render/index';
+import { frameCodeSenderId, monoStack, sansStack, type Card, type RenderOptions } from '../render/index';
 import { RecordingContext, type DrawState } from '../render/testing/recordingContext';
 import { drawOutputMap, type MapHitbox } from './outputMap';
 import { drawProjectCanvas, projectCanvasSize } from './projectCanvas';
-import { defaultCard, makeOutput, stateDefaults, type OutputRecord, type ScreenRecord, type State } from './record';
+import { defaultCard, makeOutput, stateDefaults, type OutputRecord, type SurfaceRecord, type State } from './record';
 
 // The card's own contents are the renderer's business: here only where and
 // how each card is placed is recorded.
@@ -24,12 +24,12 @@ beforeEach(() => {
   animationCalls.length = 0;
 });
 
-function screen(id: number, x: number, y: number, w: number, h: number, extra: Partial<ScreenRecord> = {}): ScreenRecord {
+function surface(id: number, x: number, y: number, w: number, h: number, extra: Partial<SurfaceRecord> = {}): SurfaceRecord {
   return { id, label: 'S/L', x, y, w, h, color: '#00e08a', include: true, card: defaultCard(), ...extra };
 }
 
-function outputWith(W: number, H: number, screens: ScreenRecord[], extra: Partial<OutputRecord> = {}): OutputRecord {
-  return { ...makeOutput(1, 'OUTPUT 1'), width: W, height: H, screens, ...extra };
+function outputWith(W: number, H: number, surfaces: SurfaceRecord[], extra: Partial<OutputRecord> = {}): OutputRecord {
+  return { ...makeOutput(1, 'OUTPUT 1'), width: W, height: H, screens: surfaces, ...extra };
 }
 
 function project(outputs: OutputRecord[], extra: Partial<State> = {}): State {
@@ -60,11 +60,11 @@ describe('drawOutputMap', () => {
   });
 
   it('leaves out ground and hatch only where the cards hide them completely', () => {
-    const halves = [screen(2, 0, 0, 960, 1080), screen(3, 960, 0, 960, 1080)];
+    const halves = [surface(2, 0, 0, 960, 1080), surface(3, 960, 0, 960, 1080)];
     const covered = drawMap(outputWith(1920, 1080, halves));
     expect(covered.paths.filter((p) => p.op === 'stroke')).toEqual([]);
     expect(covered.ops('fillRect').filter((c) => c.state.clipCount === 0 && c.args[2] === 1920)).toEqual([]);
-    const gap = drawMap(outputWith(1920, 1080, [halves[0]!, screen(3, 961, 0, 959, 1080)]));
+    const gap = drawMap(outputWith(1920, 1080, [halves[0]!, surface(3, 961, 0, 959, 1080)]));
     expect(gap.paths.filter((p) => p.op === 'stroke')[0]!.state.strokeStyle).toBe('rgba(255,255,255,0.07)');
   });
 
@@ -75,11 +75,11 @@ describe('drawOutputMap', () => {
 
   it.each([
     ['no surfaces', [], true],
-    ['only a 7 px wide surface', [screen(2, 0, 0, 7, 500)], true],
-    ['only a 7 px high surface', [screen(2, 0, 0, 500, 7)], true],
-    ['an 8 × 8 surface', [screen(2, 0, 0, 8, 8)], false],
-  ])('decides the empty-output message with %s', (_name, screens, shown) => {
-    const rc = drawMap(outputWith(1920, 1080, screens, { name: '' }));
+    ['only a 7 px wide surface', [surface(2, 0, 0, 7, 500)], true],
+    ['only a 7 px high surface', [surface(2, 0, 0, 500, 7)], true],
+    ['an 8 × 8 surface', [surface(2, 0, 0, 8, 8)], false],
+  ])('decides the empty-output message with %s', (_name, surfaces, shown) => {
+    const rc = drawMap(outputWith(1920, 1080, surfaces, { name: '' }));
     const texts = rc.ops('fillText');
     if (!shown) {
       expect(texts.map((c) => c.args[0])).not.toContain('OUTPUT');
@@ -98,7 +98,7 @@ describe('drawOutputMap', () => {
 
   it('skips a surface under 8 px: no card, no hit box', () => {
     const hitboxes: MapHitbox[] = [{ key: 'stale', bbox: [0, 0, 1, 1] }];
-    drawMap(outputWith(1920, 1080, [screen(2, 0, 0, 7, 300), screen(3, 10, 10, 300, 200)]), { hitboxes });
+    drawMap(outputWith(1920, 1080, [surface(2, 0, 0, 7, 300), surface(3, 10, 10, 300, 200)]), { hitboxes });
     expect(cardCalls).toHaveLength(1);
     expect(hitboxes.map((b) => b.key)).toEqual(['screen-move-3', 'screen-resize-3']);
   });
@@ -110,7 +110,7 @@ describe('drawOutputMap', () => {
     [180, [200, 100, 100, 50], undefined],
   ])('gives a 100 × 50 surface rotated %i° its move box and resize box', (rot, move, resize) => {
     const hitboxes: MapHitbox[] = [];
-    drawMap(outputWith(1920, 1080, [screen(5, 200, 100, 100, 50, { rot })]), { hitboxes });
+    drawMap(outputWith(1920, 1080, [surface(5, 200, 100, 100, 50, { rot })]), { hitboxes });
     expect(hitboxes[0]).toEqual({ key: 'screen-move-5', bbox: near(move) });
     expect(hitboxes[1]).toEqual(resize && { key: 'screen-resize-5', bbox: near(resize) });
     expect(hitboxes).toHaveLength(resize ? 2 : 1);
@@ -118,19 +118,19 @@ describe('drawOutputMap', () => {
 
   it('appends hit boxes in drawing order, move before resize', () => {
     const hitboxes: MapHitbox[] = [];
-    drawMap(outputWith(1920, 1080, [screen(2, 0, 0, 960, 1080), screen(3, 960, 0, 960, 1080, { rot: 30 }), screen(4, 64, 64, 960, 540)]), { hitboxes });
+    drawMap(outputWith(1920, 1080, [surface(2, 0, 0, 960, 1080), surface(3, 960, 0, 960, 1080, { rot: 30 }), surface(4, 64, 64, 960, 540)]), { hitboxes });
     expect(hitboxes.map((b) => b.key)).toEqual(['screen-move-2', 'screen-resize-2', 'screen-move-3', 'screen-move-4', 'screen-resize-4']);
   });
 
-  it('draws each card clipped to its rectangle, rotated about its centre, with the effective card, told of the clip', () => {
-    const s = screen(5, 200, 100, 100, 50, { rot: 90, card: { ...defaultCard(), title: 'T' } });
+  it('draws each card clipped to its rectangle, rotated about its centre, with the effective card, told of the clip and of the output\'s sender', () => {
+    const s = surface(5, 200, 100, 100, 50, { rot: 90, card: { ...defaultCard(), title: 'T' } });
     const state = project([outputWith(1920, 1080, [s])], { fps: 50, duration: 20 });
     drawMap(state.project.outputs[0]!, {}, state, 7.25);
     const [call] = cardCalls;
     expect(call!.card).toMatchObject({ width: 100, height: 50, fps: 50, duration: 20, title: 'T' });
     expect(call!.card.overlays).toBe(s.card.overlays);
     expect(call!.t).toBe(7.25);
-    expect(call!.options).toEqual({ clippedToCard: true });
+    expect(call!.options).toEqual({ clippedToCard: true, frameCodeSender: frameCodeSenderId('out-1') });
     expect(call!.clip).toEqual([{ op: 'rect', args: [0, 0, 100, 50] }]);
     expect(call!.at.clipCount).toBe(1);
     // Rotated 90° clockwise about (250, 125): the card's top-left lands at (275, 75).
@@ -142,7 +142,7 @@ describe('drawOutputMap', () => {
     ['a middling one', 400, 300, 2.4, 27],
     ['a huge one', 4000, 2000, 16, 72],
   ])('frames %s and caps its name tab', (_name, w, h, f, T) => {
-    const rc = drawMap(outputWith(7680, 4320, [screen(2, 0, 0, w, h, { color: '#ff5a5a', label: 'DS' })]));
+    const rc = drawMap(outputWith(7680, 4320, [surface(2, 0, 0, w, h, { color: '#ff5a5a', label: 'DS' })]));
     const frame = rc.ops('strokeRect').at(-1)!;
     expect(frame.args).toEqual(near([f / 2, f / 2, w - f, h - f]));
     expect(frame.state).toMatchObject({ strokeStyle: '#ff5a5a', lineWidth: expect.closeTo(f, 9) });
@@ -160,7 +160,7 @@ describe('drawOutputMap', () => {
     [640, 360, 14],
   ])('draws the resize handle of size k on %i × %i with selection on', (W, H, k) => {
     const hitboxes: MapHitbox[] = [];
-    const rc = drawMap(outputWith(W, H, [screen(2, 10, 20, 300, 200)]), { showSelection: true, hitboxes });
+    const rc = drawMap(outputWith(W, H, [surface(2, 10, 20, 300, 200)]), { showSelection: true, hitboxes });
     const handle = rc.ops('fillRect').find((c) => c.args[0] === +(300 - k).toFixed(6))!;
     expect(handle).toMatchObject({ args: near([300 - k, 200 - k, k, k]), state: { fillStyle: '#00e08a' } });
     const triangle = rc.paths.find((p) => p.op === 'fill')!;
@@ -172,8 +172,8 @@ describe('drawOutputMap', () => {
   });
 
   it('outlines only the selected surface, dashed, and clears the dash', () => {
-    const rc = drawMap(outputWith(1920, 1080, [screen(2, 0, 0, 960, 1080), screen(3, 960, 0, 960, 1080, { rot: 15 })]),
-      { showSelection: true, selectedScreenId: 3 });
+    const rc = drawMap(outputWith(1920, 1080, [surface(2, 0, 0, 960, 1080), surface(3, 960, 0, 960, 1080, { rot: 15 })]),
+      { showSelection: true, selectedSurfaceId: 3 });
     const dashed = rc.ops('strokeRect').filter((c) => c.state.lineDash.length > 0);
     expect(dashed).toHaveLength(1);
     expect(dashed[0]).toMatchObject({ args: [-2, -2, 964, 1084], state: { strokeStyle: '#ffffff', lineWidth: 1.5, lineDash: [8, 6] } });
@@ -187,14 +187,14 @@ describe('drawOutputMap', () => {
     [3, [[-2, -2, 204, 104]]],
     [9, []],
     [null, []],
-  ])('with surface %j selected, outlines exactly that one', (selectedScreenId, outlines) => {
-    const rc = drawMap(outputWith(1920, 1080, [screen(2, 0, 0, 400, 300), screen(3, 500, 0, 200, 100)]), { showSelection: true, selectedScreenId });
+  ])('with surface %j selected, outlines exactly that one', (selectedSurfaceId, outlines) => {
+    const rc = drawMap(outputWith(1920, 1080, [surface(2, 0, 0, 400, 300), surface(3, 500, 0, 200, 100)]), { showSelection: true, selectedSurfaceId });
     expect(rc.ops('strokeRect').filter((c) => c.state.lineDash.length > 0).map((c) => c.args)).toEqual(outlines);
   });
 
   it('draws frames and tabs but no handles or dashes without options', () => {
-    const output = outputWith(1920, 1080, [screen(2, 0, 0, 960, 1080), screen(3, 960, 0, 960, 1080)]);
-    const rc = drawMap(output, { selectedScreenId: 2 });
+    const output = outputWith(1920, 1080, [surface(2, 0, 0, 960, 1080), surface(3, 960, 0, 960, 1080)]);
+    const rc = drawMap(output, { selectedSurfaceId: 2 });
     expect(rc.ops('setLineDash')).toEqual([]);
     expect(rc.paths.filter((p) => p.op === 'fill')).toEqual([]);
     expect(rc.ops('fillText').map((c) => c.args[0])).toEqual(['S/L', 'S/L']);
@@ -207,7 +207,7 @@ describe('drawOutputMap', () => {
     // A hand-edited colour the accent's alpha variants cannot be made from.
     ['vsweep', 'not a colour', '#ffffff'],
   ])('draws the output animation %s once over every surface', (animation, animColor, accent) => {
-    const output = outputWith(3840, 1080, [screen(2, 0, 0, 1920, 1080), screen(3, 1920, 0, 1920, 1080)], { animation, animAngle: '30', animColor });
+    const output = outputWith(3840, 1080, [surface(2, 0, 0, 1920, 1080), surface(3, 1920, 0, 1920, 1080)], { animation, animAngle: '30', animColor });
     const rc = drawMap(output, {}, project([output], { duration: 4 }), 3);
     expect(animationCalls).toEqual([[{ animation, animAngle: '30', duration: 4 }, 3840, 1080, 1080, 3, '#ffffff', accent]]);
     expect(rc.depth).toBe(0);
@@ -227,7 +227,7 @@ describe('drawOutputMap', () => {
   });
 
   it('takes null options as none', () => {
-    const output = outputWith(1920, 1080, [screen(2, 0, 0, 960, 1080)]);
+    const output = outputWith(1920, 1080, [surface(2, 0, 0, 960, 1080)]);
     expect(drawMap(output, null as never).ops('setLineDash')).toEqual([]);
     const rc = new RecordingContext();
     drawProjectCanvas(rc.asCanvas2D(), project([output]), 0, null);
@@ -235,7 +235,7 @@ describe('drawOutputMap', () => {
   });
 
   it('draws no output animation with "none"', () => {
-    drawMap(outputWith(1920, 1080, [screen(2, 0, 0, 100, 100)]));
+    drawMap(outputWith(1920, 1080, [surface(2, 0, 0, 100, 100)]));
     expect(animationCalls).toEqual([]);
   });
 });
@@ -256,7 +256,7 @@ describe('projectCanvasSize', () => {
 
 describe('drawProjectCanvas', () => {
   const twoOutputs = () => project([
-    outputWith(1920, 1080, [screen(2, 0, 0, 960, 1080)], { id: 1, name: 'OUTPUT 1' }),
+    outputWith(1920, 1080, [surface(2, 0, 0, 960, 1080)], { id: 1, name: 'OUTPUT 1' }),
     outputWith(320, 240, [], { id: 7, name: 'SIDE', px: 1920, py: 100 }),
   ]);
 

@@ -3,7 +3,7 @@ import { readNumber } from '../render/index';
 import type { State } from './record';
 
 let nextOutputId = 1;
-let nextScreenId = 2;
+let nextSurfaceId = 2;
 // Overlay ids start from the clock once and only ever advance, so ids made in
 // this run do not repeat those of earlier runs' overlays in practice.
 let nextOverlayId = Date.now() % 1_000_000_000;
@@ -12,8 +12,8 @@ export function takeOutputId(): number {
   return nextOutputId++;
 }
 
-export function takeScreenId(): number {
-  return nextScreenId++;
+export function takeSurfaceId(): number {
+  return nextSurfaceId++;
 }
 
 export function takeOverlayId(): number {
@@ -21,8 +21,8 @@ export function takeOverlayId(): number {
 }
 
 /** The values the next hand-outs would return (for display and tests). */
-export function peekIds(): { output: number; screen: number; overlay: number } {
-  return { output: nextOutputId, screen: nextScreenId, overlay: nextOverlayId };
+export function peekIds(): { output: number; surface: number; overlay: number } {
+  return { output: nextOutputId, surface: nextSurfaceId, overlay: nextOverlayId };
 }
 
 /**
@@ -32,13 +32,13 @@ export function peekIds(): { output: number; screen: number; overlay: number } {
  */
 export function recomputeIds(state: Pick<State, 'project'>): void {
   let maxOutput = 0;
-  let maxScreen = 1;
+  let maxSurface = 1;
   for (const output of state.project.outputs) {
     maxOutput = Math.max(maxOutput, readNumber(output.id));
-    for (const screen of output.screens) maxScreen = Math.max(maxScreen, readNumber(screen.id));
+    for (const surface of output.screens) maxSurface = Math.max(maxSurface, readNumber(surface.id));
   }
   nextOutputId = Math.floor(maxOutput) + 1;
-  nextScreenId = Math.floor(maxScreen) + 1;
+  nextSurfaceId = Math.floor(maxSurface) + 1;
 }
 
 /**
@@ -48,8 +48,8 @@ export function recomputeIds(state: Pick<State, 'project'>): void {
  */
 export function raiseIds(state: Pick<State, 'project'>): void {
   const output = nextOutputId;
-  const screen = nextScreenId;
+  const surface = nextSurfaceId;
   recomputeIds(state);
   nextOutputId = Math.max(output, nextOutputId);
-  nextScreenId = Math.max(screen, nextScreenId);
+  nextSurfaceId = Math.max(surface, nextSurfaceId);
 }

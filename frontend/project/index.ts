@@ -2,16 +2,17 @@
 export {
   makeOutput, defaultCard, stateDefaults, deriveSurfaceCard, projectTimingKeys,
   surfaceLabels, surfaceColors, surfacePalette, num,
-  type State, type Mode, type Project, type OutputRecord, type ScreenRecord,
+  type State, type Mode, type Project, type OutputRecord, type SurfaceRecord,
 } from './record';
 export {
-  outputSchema, screenSchema, readOutput, readScreen,
-  type OutputField, type ScreenNumberField, type OutputView, type ScreenView,
+  outputSchema, surfaceSchema, readOutput, readSurface,
+  type OutputField, type SurfaceNumberField, type OutputView, type SurfaceView,
 } from './outputSchema';
+export { outputSourceId, surfaceSourceId } from './sourceIds';
 export { stripTransient, cloneRecord, drawingKey, undrawnKeys } from './serialize';
 export { decodeOverlayImages, setImageDecoder, pictureVersion, overlaysWithoutPicture, type ImageDecoder } from './images';
 export { normalizeState, completeCard, ProjectFormatError } from './normalize';
-export { takeOutputId, takeScreenId, takeOverlayId, peekIds, recomputeIds, raiseIds } from './ids';
+export { takeOutputId, takeSurfaceId, takeOverlayId, peekIds, recomputeIds, raiseIds } from './ids';
 export { state, loadState, replaceState } from './state';
 export {
   subscribe, edit, commit, draft, applyHistory, currentRevision, changeVersion, isDrafting,
@@ -19,9 +20,9 @@ export {
 } from './changes';
 export { snapshotOf, syncSnapshot, applyPatch, samePlaces, type Patch, type PatchEntry, type Path, type Snapshot } from './patch';
 export { addOutput, duplicateOutput, deleteOutput, importOutput } from './outputs';
-export { addScreen, duplicateScreen, deleteScreen, newScreenRect } from './screens';
+export { addSurface, duplicateSurface, deleteSurface, newSurfaceRect } from './surfaces';
 export {
-  drawOutputMap, handleSize, screenTabHeight, minScreenSide,
+  drawOutputMap, handleSize, surfaceTabHeight, minSurfaceSide,
   type MapHitbox, type MapOptions,
 } from './outputMap';
 export {

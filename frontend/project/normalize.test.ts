@@ -6,7 +6,7 @@ import { makeOutput, deriveSurfaceCard, defaultCard } from './record';
 import { cloneRecord, stripTransient } from './serialize';
 import { loadState, state } from './state';
 
-const screen = (id: number, extra: object = {}) => ({ id, label: 'S', x: 0, y: 0, w: 100, h: 50, color: '#00e08a', card: {}, ...extra });
+const surface = (id: number, extra: object = {}) => ({ id, label: 'S', x: 0, y: 0, w: 100, h: 50, color: '#00e08a', card: {}, ...extra });
 
 describe('normalizeState', () => {
   it('turns an empty record into the defaults with one output', () => {
@@ -41,7 +41,7 @@ describe('normalizeState', () => {
   });
 
   it('completes outputs with factory fields and surface cards with full defaults', () => {
-    const s = normalizeState({ project: { outputs: [{ name: 'X', screens: [screen(3, { card: { pattern: 'smpte' } })] }, {}] } });
+    const s = normalizeState({ project: { outputs: [{ name: 'X', screens: [surface(3, { card: { pattern: 'smpte' } })] }, {}] } });
     const [a, b] = s.project.outputs;
     expect(a).toMatchObject({ ...makeOutput(0, 'X'), screens: [expect.anything()] });
     expect(b).toEqual(makeOutput(0, ''));
@@ -66,7 +66,7 @@ describe('normalizeState', () => {
     ['hand-edited transient fields', { overlays: [{ id: 1, type: 'image', dataURL: 'x', img: { width: 5, height: 5 }, _bbox: [0, 0, 1, 1] }] }, [{ id: 1, type: 'image', dataURL: 'x' }]],
   ])('reads %s as a usable list', (_name, raw, overlays) => {
     expect(normalizeState(raw).overlays).toEqual(overlays);
-    expect(normalizeState({ project: { outputs: [{ screens: [screen(2, { card: raw })] }] } }).project.outputs[0]!.screens[0]!.card.overlays).toEqual(overlays);
+    expect(normalizeState({ project: { outputs: [{ screens: [surface(2, { card: raw })] }] } }).project.outputs[0]!.screens[0]!.card.overlays).toEqual(overlays);
   });
 
   it('copies layout shallowly', () => {
@@ -125,27 +125,27 @@ describe('loadState', () => {
   });
 
   it('loading the live record itself keeps it intact', () => {
-    loadState({ title: 'SELF', project: { outputs: [{ id: 2, screens: [screen(5)] }] } });
+    loadState({ title: 'SELF', project: { outputs: [{ id: 2, screens: [surface(5)] }] } });
     loadState(state);
     expect(state.title).toBe('SELF');
     expect(state.project.outputs[0]!.screens[0]!.id).toBe(5);
   });
 
   it.each([
-    ['surfaces 3 and 7, outputs 1 and 4', [{ id: 1, screens: [screen(3)] }, { id: 4, screens: [screen(7)] }], 5, 8],
+    ['surfaces 3 and 7, outputs 1 and 4', [{ id: 1, screens: [surface(3)] }, { id: 4, screens: [surface(7)] }], 5, 8],
     ['no surfaces', [{ id: 1, screens: [] }], 2, 2],
     ['no outputs', undefined, 2, 2],
     ['outputs without ids', [{}, {}], 1, 2],
-  ])('recomputes the next ids after loading %s', (_name, outputs, nextOutput, nextScreen) => {
+  ])('recomputes the next ids after loading %s', (_name, outputs, nextOutput, nextSurface) => {
     loadState(outputs ? { project: { outputs } } : {});
-    expect(peekIds()).toMatchObject({ output: nextOutput, screen: nextScreen });
+    expect(peekIds()).toMatchObject({ output: nextOutput, surface: nextSurface });
   });
 });
 
 describe('deriveSurfaceCard', () => {
   it('takes size from the surface and timing from the project, sharing overlays and layout', () => {
     const card = { ...defaultCard(), width: 1, height: 2, fps: 24, duration: 3, countDown: false };
-    const s = { ...screen(1, { w: 640, h: 360 }), card };
+    const s = { ...surface(1, { w: 640, h: 360 }), card };
     const derived = deriveSurfaceCard({ fps: 50, duration: 20, countDown: true, timecodeStart: '01:00:00:00' }, s);
     expect(derived).toMatchObject({ width: 640, height: 360, fps: 50, duration: 20, countDown: true, timecodeStart: '01:00:00:00' });
     expect(derived.overlays).toBe(card.overlays);

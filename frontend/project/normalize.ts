@@ -2,7 +2,7 @@
 // record before the program uses it.
 import { readNumber, storedRate, storedTimecode, timingSchema, type CardSettings, type Overlay } from '../render/index';
 import { decodeOverlayImages } from './images';
-import { defaultCard, makeOutput, stateDefaults, type OutputRecord, type ScreenRecord, type State } from './record';
+import { defaultCard, makeOutput, stateDefaults, type OutputRecord, type SurfaceRecord, type State } from './record';
 import { isRecord, layOver } from './serialize';
 
 /** A record that cannot become a project (the importer reports it as unreadable). */
@@ -18,7 +18,7 @@ export class ProjectFormatError extends Error {
 function checkShape(raw: unknown): asserts raw is Record<string, unknown> {
   if (!isRecord(raw)) throw new ProjectFormatError('the record is not an object');
   if (raw.project === undefined || raw.project === null) {
-    if (isRecord(raw.output)) checkScreens(raw.output.screens);
+    if (isRecord(raw.output)) checkSurfaces(raw.output.screens);
     return;
   }
   if (!isRecord(raw.project) || !Array.isArray(raw.project.outputs)) {
@@ -26,13 +26,13 @@ function checkShape(raw: unknown): asserts raw is Record<string, unknown> {
   }
   for (const output of raw.project.outputs) {
     if (!isRecord(output)) throw new ProjectFormatError('an output is not a record');
-    checkScreens(output.screens);
+    checkSurfaces(output.screens);
   }
 }
 
-function checkScreens(screens: unknown): void {
-  if (screens === undefined || screens === null) return;
-  if (!Array.isArray(screens) || !screens.every(isRecord)) {
+function checkSurfaces(surfaces: unknown): void {
+  if (surfaces === undefined || surfaces === null) return;
+  if (!Array.isArray(surfaces) || !surfaces.every(isRecord)) {
     throw new ProjectFormatError('an output\'s surfaces are not a list of records');
   }
 }
@@ -74,9 +74,9 @@ function completeOutput(output: OutputRecord): void {
 }
 
 /** Completes a surface's card and starts decoding its pictures. */
-function completeScreen(screen: ScreenRecord): void {
-  screen.card = completeCard(screen.card);
-  void decodeOverlayImages(screen.card.overlays);
+function completeSurface(surface: SurfaceRecord): void {
+  surface.card = completeCard(surface.card);
+  void decodeOverlayImages(surface.card.overlays);
 }
 
 /**
@@ -118,7 +118,7 @@ export function normalizeState(raw: unknown): State {
 
   for (const output of state.project.outputs) {
     completeOutput(output);
-    for (const screen of output.screens) completeScreen(screen);
+    for (const surface of output.screens) completeSurface(surface);
   }
   void decodeOverlayImages(state.overlays);
   sanitiseTiming(state);

@@ -6,7 +6,7 @@ import { decodeOverlayImages, setImageDecoder, type ImageDecoder } from './image
 import { ProjectFormatError } from './normalize';
 import { addOutput, deleteOutput, duplicateOutput, importOutput } from './outputs';
 import { defaultCard, makeOutput, surfacePalette, type OutputRecord } from './record';
-import { addScreen, deleteScreen, duplicateScreen, newScreenRect } from './screens';
+import { addSurface, deleteSurface, duplicateSurface, newSurfaceRect } from './surfaces';
 import { loadState, state } from './state';
 
 const picture = { width: 4, height: 2 } as OverlayImage;
@@ -42,11 +42,11 @@ describe('surface placement', () => {
     [7, 5, 3, { x: 3, y: 2, w: 4, h: 3 }],
     [1, 1, 2, { x: 0, y: 0, w: 1, h: 1 }],
   ])('on %i × %i the surface after %i others is %o', (W, H, n, rect) => {
-    expect(newScreenRect(W, H, n)).toEqual(rect);
+    expect(newSurfaceRect(W, H, n)).toEqual(rect);
   });
 
   it('gives labels and colours from the palette, then SCR n with the colours again', () => {
-    const added = Array.from({ length: 10 }, () => addScreen(output())!);
+    const added = Array.from({ length: 10 }, () => addSurface(output())!);
     expect(added.map((s) => s.label)).toEqual(['S/L', 'S/R', 'US', 'DS', 'FLOOR', 'IMAG L', 'IMAG R', 'AUX', 'SCR 9', 'SCR 10']);
     expect(added[8]!.color).toBe(added[0]!.color);
     expect(added[9]!.color).toBe('#ff5a5a');
@@ -65,9 +65,9 @@ describe('surface placement', () => {
   });
 
   it('does nothing without an open output', () => {
-    expect(addScreen(undefined)).toBeUndefined();
+    expect(addSurface(undefined)).toBeUndefined();
     expect(changed()).toBe(false);
-    expect(peekIds().screen).toBe(2);
+    expect(peekIds().surface).toBe(2);
   });
 });
 
@@ -77,10 +77,10 @@ describe('surface operations', () => {
     ['in the middle', { x: 100, y: 200, w: 100, h: 100 }, { x: 148, y: 248 }],
     ['wider than the output', { x: 10, y: 10, w: 4000, h: 2000 }, { x: 0, y: 0 }],
   ])('duplicates a surface %s', (_name, rect, at) => {
-    const source = addScreen(output())!;
+    const source = addSurface(output())!;
     Object.assign(source, rect, { rot: 30, ndi: true });
     source.card.title = 'COPY ME';
-    const copy = duplicateScreen(output(), source);
+    const copy = duplicateSurface(output(), source);
     expect(copy).toMatchObject({ ...at, w: rect.w, h: rect.h, label: 'S/L 2', rot: 30, ndi: true, color: source.color, id: source.id + 1 });
     expect(copy.card).toEqual(source.card);
     expect(copy.card).not.toBe(source.card);
@@ -89,10 +89,10 @@ describe('surface operations', () => {
   });
 
   it('duplicates without transient keys and decodes the copy\'s pictures again', async () => {
-    const source = addScreen(output())!;
+    const source = addSurface(output())!;
     const overlay = { ...imageOverlay('data:ok'), img: picture, _bbox: [1, 2, 3, 4] as [number, number, number, number] };
     source.card.overlays.push(overlay);
-    const copy = duplicateScreen(output(), source);
+    const copy = duplicateSurface(output(), source);
     const copied = copy.card.overlays[0]!;
     expect(copied).not.toHaveProperty('_bbox');
     expect(copied.img).toBeUndefined();
@@ -100,12 +100,12 @@ describe('surface operations', () => {
   });
 
   it('deletes a surface and reports it; an unknown one changes nothing', () => {
-    const [a, b] = [addScreen(output())!, addScreen(output())!];
+    const [a, b] = [addSurface(output())!, addSurface(output())!];
     changed();
-    expect(deleteScreen(output(), a)).toBe(true);
+    expect(deleteSurface(output(), a)).toBe(true);
     expect(changed()).toBe(true);
     expect(output().screens).toEqual([b]);
-    expect(deleteScreen(output(), a)).toBe(false);
+    expect(deleteSurface(output(), a)).toBe(false);
     expect(changed()).toBe(false);
   });
 });
@@ -127,9 +127,9 @@ describe('output operations', () => {
     const source = output();
     Object.assign(source, { name: 'WALL', ndi: true, animation: 'swipe' });
     delete (source as Partial<OutputRecord>).px;
-    const a = addScreen(source)!;
+    const a = addSurface(source)!;
     a.card.overlays.push({ ...imageOverlay('data:ok'), img: picture });
-    addScreen(source);
+    addSurface(source);
     const copy = duplicateOutput(state, source);
     expect(copy).toMatchObject({ id: 2, name: 'WALL 2', px: 64, py: 64, ndi: true, animation: 'swipe' });
     expect(copy.screens.map((s) => [s.id, s.label])).toEqual([[4, 'S/L'], [5, 'S/R']]);
@@ -158,7 +158,7 @@ describe('output operations', () => {
   });
 
   it('imports an output with fresh ids, placed right of the others, cards completed', () => {
-    addScreen(output());
+    addSurface(output());
     const data = JSON.parse(JSON.stringify({
       ...makeOutput(1, 'STAGE'), px: 9999, py: 50, width: 1280, ndi: true,
       screens: [{ id: 2, label: 'A', x: 0, y: 0, w: 10, h: 10, card: { pattern: 'led', overlays: [imageOverlay('data:ok')] } }, { id: 2, label: 'B' }],

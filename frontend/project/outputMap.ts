@@ -1,10 +1,12 @@
 // The output map: one output at its own raster size, each surface's card in
 // its (rotated) rectangle with frame and name tab, the output animation on top.
 import {
-  drawAnimation, monoStack, renderCard, sansStack, visibleBox, wrapTime, type Bbox, type Canvas2D,
+  drawAnimation, frameCodeSenderId, monoStack, renderCard, sansStack, visibleBox, wrapTime, type Bbox, type Canvas2D,
+  type RenderOptions,
 } from '../render/index';
+import { outputSourceId } from './sourceIds';
 import { cardsCoverOutput, drawsWholePixels } from './coverage';
-import { minScreenSide, readOutput, readScreen, type OutputView, type ScreenView } from './outputSchema';
+import { minSurfaceSide, readOutput, readSurface, type OutputView, type SurfaceView } from './outputSchema';
 import { deriveSurfaceCard, type OutputRecord, type State } from './record';
 
 /** A hit box of the map or canvas: "screen-move-<id>", "screen-resize-<id>" or "output-move-<id>". */
@@ -16,17 +18,17 @@ export interface MapHitbox {
 export interface MapOptions {
   /** Draw the resize handles and the selected surface's dashed outline. */
   showSelection?: boolean;
-  selectedScreenId?: number | null;
+  selectedSurfaceId?: number | null;
   /** Emptied, then filled with hit boxes in drawing order. */
   hitboxes?: MapHitbox[];
   /** The caller's clip may have an edge off the pixel grid (passed on to the cards). */
   clipCutsPixels?: boolean;
 }
 
-export { minScreenSide };
+export { minSurfaceSide };
 
-function isDrawable(screen: ScreenView): boolean {
-  return screen.w >= minScreenSide && screen.h >= minScreenSide;
+function isDrawable(surface: SurfaceView): boolean {
+  return surface.w >= minSurfaceSide && surface.h >= minSurfaceSide;
 }
 
 /** Side of the resize handle on an output whose smaller side is m. */
@@ -35,7 +37,7 @@ export function handleSize(m: number): number {
 }
 
 /** Height of a surface's name tab for its smaller side sm. */
-export function screenTabHeight(sm: number): number {
+export function surfaceTabHeight(sm: number): number {
   return Math.min(72, Math.max(14, sm * 0.09));
 }
 
@@ -73,9 +75,9 @@ function drawEmptyMessage(s: Canvas2D, output: OutputView, W: number, H: number,
 }
 
 /** One surface, drawn in its own coordinates (0, 0 is its top-left corner). */
-function drawScreen(s: Canvas2D, state: State, screen: ScreenView, w: number, h: number, t: number,
-  k: number, rotated: boolean, options: MapOptions): void {
-  const colour = screen.color;
+function drawSurface(s: Canvas2D, state: State, surface: SurfaceView, w: number, h: number, t: number,
+  k: number, rotated: boolean, options: MapOptions, sender: number): void {
+  const colour = surface.color;
   const sm = Math.min(w, h);
 
   s.save();
@@ -84,7 +86,10 @@ function drawScreen(s: Canvas2D, state: State, screen: ScreenView, w: number, h:
   s.clip();
   // A surface of a fractional size has a clip edge across pixels.
   const clipCutsPixels = options.clipCutsPixels === true || !(Number.isInteger(w) && Number.isInteger(h));
-  renderCard(s, deriveSurfaceCard(state, screen.record), t, clipCutsPixels ? { clipCutsPixels } : { clippedToCard: true });
+  const cardOptions: RenderOptions = clipCutsPixels ? { clipCutsPixels } : { clippedToCard: true };
+  // Every surface's frame code names the output: a return of it is the output's.
+  cardOptions.frameCodeSender = sender;
+  renderCard(s, deriveSurfaceCard(state, surface.record), t, cardOptions);
   s.restore();
 
   const f = Math.max(2, sm * 0.008);
@@ -92,8 +97,8 @@ function drawScreen(s: Canvas2D, state: State, screen: ScreenView, w: number, h:
   s.lineWidth = f;
   s.strokeRect(f / 2, f / 2, w - f, h - f);
 
-  const T = screenTabHeight(sm);
-  const label = screen.label;
+  const T = surfaceTabHeight(sm);
+  const label = surface.label;
   s.font = `700 ${T * 0.6}px ${sansStack}`;
   s.textAlign = 'left';
   s.textBaseline = 'middle';
@@ -115,7 +120,7 @@ function drawScreen(s: Canvas2D, state: State, screen: ScreenView, w: number, h:
     s.closePath();
     s.fill();
   }
-  if (options.selectedScreenId !== undefined && options.selectedScreenId !== null && screen.id === options.selectedScreenId) {
+  if (options.selectedSurfaceId !== undefined && options.selectedSurfaceId !== null && surface.id === options.selectedSurfaceId) {
     s.strokeStyle = '#ffffff';
     s.lineWidth = 1.5;
     s.setLineDash([8, 6]);
@@ -136,8 +141,9 @@ export function drawOutputMap(s: Canvas2D, state: State, record: OutputRecord, t
   if (hitboxes) hitboxes.length = 0;
   const output = readOutput(record);
   const W = output.width, H = output.height, m = Math.min(W, H);
-  const screens = output.screens.map(readScreen);
+  const surfaces = output.screens.map(readSurface);
   const k = handleSize(m);
+  const sender = frameCodeSenderId(outputSourceId(output));
 
   s.save();
   if (!(drawsWholePixels(s) && cardsCoverOutput(record, W, H))) {
@@ -145,12 +151,12 @@ export function drawOutputMap(s: Canvas2D, state: State, record: OutputRecord, t
     s.fillRect(0, 0, W, H);
     drawHatch(s, W, H, m);
   }
-  if (!screens.some(isDrawable)) drawEmptyMessage(s, output, W, H, m);
+  if (!surfaces.some(isDrawable)) drawEmptyMessage(s, output, W, H, m);
 
-  for (const screen of screens) {
-    if (!isDrawable(screen)) continue;
-    const { x, y, w, h } = screen;
-    const theta = (screen.rot * Math.PI) / 180;
+  for (const surface of surfaces) {
+    if (!isDrawable(surface)) continue;
+    const { x, y, w, h } = surface;
+    const theta = (surface.rot * Math.PI) / 180;
     const rotated = theta !== 0;
     const cx = x + w / 2, cy = y + h / 2;
 
@@ -158,15 +164,15 @@ export function drawOutputMap(s: Canvas2D, state: State, record: OutputRecord, t
     s.translate(cx, cy);
     s.rotate(theta);
     s.translate(-w / 2, -h / 2);
-    drawScreen(s, state, screen, w, h, t, k, rotated, opts);
+    drawSurface(s, state, surface, w, h, t, k, rotated, opts, sender);
     s.restore();
 
     if (hitboxes) {
       const c = Math.abs(Math.cos(theta)), sn = Math.abs(Math.sin(theta));
       const hx = (w / 2) * c + (h / 2) * sn;
       const hy = (w / 2) * sn + (h / 2) * c;
-      hitboxes.push({ key: `screen-move-${screen.id}`, bbox: [cx - hx, cy - hy, 2 * hx, 2 * hy] });
-      if (!rotated) hitboxes.push({ key: `screen-resize-${screen.id}`, bbox: [x + w - k, y + h - k, k, k] });
+      hitboxes.push({ key: `screen-move-${surface.id}`, bbox: [cx - hx, cy - hy, 2 * hx, 2 * hy] });
+      if (!rotated) hitboxes.push({ key: `screen-resize-${surface.id}`, bbox: [x + w - k, y + h - k, k, k] });
     }
   }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { makeOutput, readOutput, readScreen, type OutputRecord, type ScreenRecord } from './outputSchema';
+import { makeOutput, readOutput, readSurface, type OutputRecord, type SurfaceRecord } from './outputSchema';
 
 describe('readOutput', () => {
   it('reads a factory output as it is', () => {
@@ -20,8 +20,8 @@ describe('readOutput', () => {
   });
 });
 
-describe('readScreen', () => {
-  it.each<[string, Partial<Record<keyof ScreenRecord, unknown>>, object]>([
+describe('readSurface', () => {
+  it.each<[string, Partial<Record<keyof SurfaceRecord, unknown>>, object]>([
     ['a stored surface', { id: 2, label: 'S/L', x: 10, y: 20, w: 100, h: 50, color: '#00e08a', rot: 30, ndi: true },
       { label: 'S/L', x: 10, y: 20, w: 100, h: 50, color: '#00e08a', rot: 30, include: true, ndi: true }],
     ['absent fields', {}, { label: '', x: 0, y: 0, w: 0, h: 0, rot: 0, color: '#ffffff', include: true, ndi: false }],
@@ -29,6 +29,6 @@ describe('readScreen', () => {
     ['only false excludes', { include: false }, { include: false }],
     ['any other inclusion includes', { include: 0 }, { include: true }],
   ])('%s', (_name, stored, expected) => {
-    expect(readScreen(stored as ScreenRecord)).toMatchObject(expected);
+    expect(readSurface(stored as SurfaceRecord)).toMatchObject(expected);
   });
 });

@@ -1,7 +1,7 @@
 // The output and surface records' one description, and how drawing and the
 // operations read them. Normalisation completes an output with the factory
 // fields but keeps stored values as they are (they travel with the file), so
-// every reader takes numbers, flags and lists through readOutput/readScreen
+// every reader takes numbers, flags and lists through readOutput/readSurface
 // once and then uses plain, typed values.
 import {
   cardSchema, field, readField, readNumber,
@@ -22,11 +22,11 @@ export const outputSchema = {
   animation: field.choice('none', cardSchema.animation.choices),
   animAngle: cardSchema.animAngle,
   animColor: field.colour('#ffffff'),
-  screens: field.list<ScreenRecord[]>([]),
+  screens: field.list<SurfaceRecord[]>([]),
 } as const satisfies Record<string, Field>;
 
 /** A surface's numeric fields, as the outputs and surfaces lists offer them. */
-export const screenSchema = {
+export const surfaceSchema = {
   x: anyNumber(0, { declared: range(0, 16384) }),
   y: anyNumber(0, { declared: range(0, 16384) }),
   w: anyNumber(0, { declared: range(16, 16384) }),
@@ -40,7 +40,7 @@ export interface OutputRecord extends SchemaValues<typeof outputSchema> {
 }
 
 /** A surface: a rectangle on its output showing a card of its own (stored under `screens`). */
-export interface ScreenRecord {
+export interface SurfaceRecord {
   id: number;
   label: string;
   x: number;
@@ -57,10 +57,10 @@ export interface ScreenRecord {
 }
 
 /** Surfaces below this width or height are neither drawn nor hit-testable. */
-export const minScreenSide = 8;
+export const minSurfaceSide = 8;
 
 export type OutputField = keyof typeof outputSchema;
-export type ScreenNumberField = keyof typeof screenSchema;
+export type SurfaceNumberField = keyof typeof surfaceSchema;
 
 export function makeOutput(id: number, name: string): OutputRecord {
   const output: Record<string, unknown> = {};
@@ -84,7 +84,7 @@ export interface OutputView {
   readonly animation: Animation;
   readonly animAngle: string | number;
   readonly animColor: string;
-  readonly screens: readonly ScreenRecord[];
+  readonly screens: readonly SurfaceRecord[];
   readonly ndi: boolean;
 }
 
@@ -108,8 +108,8 @@ export function readOutput(output: OutputRecord): OutputView {
 }
 
 /** A surface as drawn: its rectangle, rotation and flags as numbers and booleans. */
-export interface ScreenView {
-  readonly record: ScreenRecord;
+export interface SurfaceView {
+  readonly record: SurfaceRecord;
   readonly id: number;
   readonly label: string;
   readonly x: number;
@@ -123,19 +123,19 @@ export interface ScreenView {
   readonly ndi: boolean;
 }
 
-export function readScreen(screen: ScreenRecord): ScreenView {
+export function readSurface(surface: SurfaceRecord): SurfaceView {
   return {
-    record: screen,
-    id: screen.id,
-    label: screen.label == null ? '' : String(screen.label),
-    x: readNumber(screen.x),
-    y: readNumber(screen.y),
-    w: readNumber(screen.w),
-    h: readNumber(screen.h),
-    rot: readNumber(screen.rot),
-    color: typeof screen.color === 'string' && screen.color !== '' ? screen.color : '#ffffff',
-    include: screen.include !== false,
-    ndi: screen.ndi === true,
+    record: surface,
+    id: surface.id,
+    label: surface.label == null ? '' : String(surface.label),
+    x: readNumber(surface.x),
+    y: readNumber(surface.y),
+    w: readNumber(surface.w),
+    h: readNumber(surface.h),
+    rot: readNumber(surface.rot),
+    color: typeof surface.color === 'string' && surface.color !== '' ? surface.color : '#ffffff',
+    include: surface.include !== false,
+    ndi: surface.ndi === true,
   };
 }
 

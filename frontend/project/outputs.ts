@@ -1,10 +1,10 @@
 // Output operations on a state record. Each returns what it created (or
 // whether it removed); the caller makes it an edit.
-import { takeOutputId, takeScreenId } from './ids';
+import { takeOutputId, takeSurfaceId } from './ids';
 import { decodeOverlayImages } from './images';
 import { completeCard, ProjectFormatError } from './normalize';
 import { readOutput } from './outputSchema';
-import { makeOutput, type OutputRecord, type ScreenRecord, type State } from './record';
+import { makeOutput, type OutputRecord, type SurfaceRecord, type State } from './record';
 import { cloneRecord, isRecord, layOver } from './serialize';
 
 /** The largest right edge of the outputs, but not less than 0: where a new output goes. */
@@ -30,9 +30,9 @@ export function duplicateOutput(state: State, source: OutputRecord): OutputRecor
   const { px, py } = readOutput(source);
   output.px = px + 64;
   output.py = py + 64;
-  for (const screen of output.screens) {
-    screen.id = takeScreenId();
-    void decodeOverlayImages(screen.card.overlays);
+  for (const surface of output.screens) {
+    surface.id = takeSurfaceId();
+    void decodeOverlayImages(surface.card.overlays);
   }
   state.project.outputs.push(output);
   return output;
@@ -62,11 +62,11 @@ export function importOutput(state: State, data: unknown): OutputRecord {
   output.px = rightEdge(state.project.outputs);
   output.py = 0;
   output.screens = ((stored ?? []) as unknown[]).map((s) => {
-    const screen = layOver({} as ScreenRecord, s);
-    screen.id = takeScreenId();
-    screen.card = completeCard(screen.card);
-    void decodeOverlayImages(screen.card.overlays);
-    return screen;
+    const surface = layOver({} as SurfaceRecord, s);
+    surface.id = takeSurfaceId();
+    surface.card = completeCard(surface.card);
+    void decodeOverlayImages(surface.card.overlays);
+    return surface;
   });
   state.project.outputs.push(output);
   return output;

@@ -1,9 +1,9 @@
 // The project's records: the state record, outputs, surfaces and their
 // defaults, and the effective card a surface is drawn with.
-import { cardDefaults, readNumber, timingDefaults, type Card, type CardSettings } from '../render/index';
-import type { OutputRecord, ScreenRecord } from './outputSchema';
+import { cardDefaults, laterCardFields, readNumber, timingDefaults, type Card, type CardSettings } from '../render/index';
+import type { OutputRecord, SurfaceRecord } from './outputSchema';
 
-export { makeOutput, type OutputRecord, type ScreenRecord } from './outputSchema';
+export { makeOutput, type OutputRecord, type SurfaceRecord } from './outputSchema';
 
 export interface Project {
   outputs: OutputRecord[];
@@ -40,12 +40,17 @@ export function defaultCard(): CardSettings {
 
 /** The state defaults, every list and map new. */
 export function stateDefaults(): State {
+  const card = defaultCard();
+  const later = Object.fromEntries(laterCardFields.map((key) => [key, card[key]]));
+  for (const key of laterCardFields) delete (card as Partial<CardSettings>)[key];
+  // Settings added later go after every older field, as in the files.
   return {
-    ...defaultCard(),
+    ...card,
     ...timingDefaults,
     mode: 'card',
     project: { outputs: [] },
-  };
+    ...later,
+  } as State;
 }
 
 /**
@@ -53,11 +58,11 @@ export function stateDefaults(): State {
  * the project's timing. Shallow on purpose: `overlays` and `layout` are the
  * stored objects, so overlay boxes and drags land on the surface's card.
  */
-export function deriveSurfaceCard(state: Pick<State, (typeof projectTimingKeys)[number]>, screen: ScreenRecord): Card {
+export function deriveSurfaceCard(state: Pick<State, (typeof projectTimingKeys)[number]>, surface: SurfaceRecord): Card {
   return {
-    ...screen.card,
-    width: screen.w,
-    height: screen.h,
+    ...surface.card,
+    width: surface.w,
+    height: surface.h,
     fps: state.fps,
     duration: state.duration,
     countDown: state.countDown,

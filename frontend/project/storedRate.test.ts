@@ -51,7 +51,7 @@ describe('the frame rate and start timecode as stored', () => {
       timecodeStart: '10:00:00:00',
       project: { outputs: [{ id: 1, screens: [{ id: 2, w: 640, h: 360, card: { timecodeStart: '05:00:00:00', showTimecode: true } }] }] },
     });
-    const screen = state.project.outputs[0]!.screens[0]!;
-    expect(deriveSurfaceCard(state, screen)).toMatchObject({ timecodeStart: '10:00:00:00', showTimecode: true });
+    const surface = state.project.outputs[0]!.screens[0]!;
+    expect(deriveSurfaceCard(state, surface)).toMatchObject({ timecodeStart: '10:00:00:00', showTimecode: true });
   });
 });

@@ -9,7 +9,7 @@ export {
 
 /** The draggable elements' keys, in drawing order. */
 export const anchorKeys = [
-  'colorBars', 'ramp', 'pixelL', 'pixelR', 'levelsL', 'levelsR', 'motion', 'counter', 'info', 'timecode', 'title',
+  'colorBars', 'ramp', 'pixelL', 'pixelR', 'levelsL', 'levelsR', 'motion', 'counter', 'info', 'timecode', 'title', 'frameCode',
 ] as const;
 export type AnchorKey = (typeof anchorKeys)[number];
 

@@ -15,17 +15,17 @@ describe('card schema', () => {
       ['showGrid', true], ['showCircles', true], ['showColorBars', true], ['showRamp', true], ['showCounter', true],
       ['showMotion', true], ['showBorder', true], ['showInfo', true], ['showSafe', false], ['showPixelCheck', false],
       ['showLevels', false], ['showFocusStars', false], ['syncFlash', false], ['showTimecode', false],
-      ['title', ''], ['overlays', []], ['layout', {}],
+      ['title', ''], ['overlays', []], ['layout', {}], ['showFrameCode', false],
     ]);
     expect(timingDefaults).toEqual({ width: 1920, height: 1080, fps: 25, duration: 10, countDown: false, timecodeStart: '00:00:00:00' });
   });
 
-  it('orders a card file as the settings followed by the size', () => {
+  it('orders a card file as the settings, the size, then the settings added later', () => {
     expect(cardFieldOrder).toEqual([
       'pattern', 'panelW', 'panelH', 'panelsX', 'panelsY', 'panelColorA', 'panelColorB', 'animation', 'animAngle',
       'bg', 'bgColor', 'fgColor', 'accentColor', 'gridSize', 'infoSize', 'showGrid', 'showCircles', 'showColorBars',
       'showRamp', 'showCounter', 'showMotion', 'showBorder', 'showInfo', 'showSafe', 'showPixelCheck', 'showLevels',
-      'showFocusStars', 'syncFlash', 'showTimecode', 'title', 'overlays', 'layout', 'width', 'height',
+      'showFocusStars', 'syncFlash', 'showTimecode', 'title', 'overlays', 'layout', 'width', 'height', 'showFrameCode',
     ]);
   });
 

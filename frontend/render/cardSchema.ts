@@ -54,6 +54,8 @@ export const cardSchema = {
   title: text(''),
   overlays: list<Overlay[]>([]),
   layout: list<Partial<Record<AnchorKey, Anchor>>>({}),
+  // Fields added since the first card files: after every older field in files.
+  showFrameCode: flag(false),
 } as const satisfies Record<string, Field>;
 
 /**
@@ -103,5 +105,18 @@ function defaultsOf<S extends Record<string, Field>>(schema: S): SchemaValues<S>
 export const cardDefaults: CardSettings = defaultsOf(cardSchema);
 export const timingDefaults: Readonly<CardTiming> = defaultsOf(timingSchema);
 
-/** The fields of a card file's data, in order: the settings, then the card's size. */
-export const cardFieldOrder: readonly CardField[] = [...(Object.keys(cardSchema) as CardField[]), 'width', 'height'];
+/**
+ * Settings added after the first card files. Files list them after every
+ * older field (the size included), so a file written before them reads the
+ * same and one written after differs from it only at its end.
+ */
+export const laterCardFields = ['showFrameCode'] as const satisfies readonly CardField[];
+
+function isLaterField(key: string): boolean {
+  return (laterCardFields as readonly string[]).includes(key);
+}
+
+/** The fields of a card file's data, in order: the settings, the card's size, then the later settings. */
+export const cardFieldOrder: readonly CardField[] = [
+  ...(Object.keys(cardSchema) as CardField[]).filter((key) => !isLaterField(key)), 'width', 'height', ...laterCardFields,
+];

@@ -8,7 +8,7 @@ export {
   type Bbox, type Hitbox, type Pattern, type Animation, type Background,
 } from './card';
 export {
-  cardSchema, timingSchema, cardFields, cardFieldOrder, isCardField, maxCardSide, maxPanelCount, maxPanelSide,
+  cardSchema, timingSchema, cardFields, cardFieldOrder, laterCardFields, isCardField, maxCardSide, maxPanelCount, maxPanelSide,
   type CardField, type CardFieldOfKind, type NumericCardField,
 } from './cardSchema';
 export {
@@ -18,6 +18,11 @@ export {
   type TimecodeField, type ListField, type ValueOf, type SchemaValues,
 } from './fields';
 export type { RenderOptions } from './options';
+export {
+  frameCodeFields, frameCodeCells, frameCodeRows, firstPayloadCell, markSpanCells, payloadBits, crc8, frameCodeBits,
+  frameCodeOfBits, frameCodeCellsOf, frameCodeCell, frameCodeBox, frameCodeDefaultY, frameCodeSenderId,
+  type FrameCodeValue,
+} from './frameCode/layout';
 export type { Canvas2D, TileCanvas, TileFactory } from './canvas';
 export { makeTileCanvas, setTileFactory } from './canvas';
 export { sansStack, monoStack } from './fonts';

@@ -17,4 +17,6 @@ export interface RenderOptions {
    * the current space, so nothing drawn past its edge shows.
    */
   clippedToCard?: boolean;
+  /** Short id of the sender the picture is drawn for, carried by the frame code (0 or absent: none). */
+  frameCodeSender?: number;
 }

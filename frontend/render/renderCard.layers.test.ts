@@ -28,6 +28,7 @@ vi.mock('./text/info', () => ({ drawInfo: recorder('info') }));
 vi.mock('./text/title', () => ({ drawTitle: recorder('title') }));
 vi.mock('./text/timecode', () => ({ drawTimecode: recorder('timecode') }));
 vi.mock('./text/overlays', () => ({ drawOverlays: recorder('overlays') }));
+vi.mock('./frameCode/draw', () => ({ drawFrameCode: recorder('frameCode') }));
 
 const { renderCard } = await import('./renderCard');
 
@@ -58,6 +59,9 @@ describe('layer order and gates', () => {
       showMotion: false, showBorder: false, showInfo: false }, ['overlays']],
     ['timecode over the info text, under the title', { showTimecode: true, title: 'T' },
       ['grid', 'circles', 'colorBars', 'ramp', 'border', 'motion', 'counter', 'info', 'timecode', 'title', 'overlays']],
+    ['frame code last, over the animation and the flash', { ...everything, showFrameCode: true }, [
+      'grid', 'circles', 'colorBars', 'ramp', 'focusStars', 'pixelPatch', 'pixelPatch', 'levelPatches', 'levelPatches',
+      'border', 'motion', 'counter', 'safeAreas', 'info', 'title', 'overlays', 'animation', 'syncFlash', 'frameCode']],
     ['smpte replaces the four standard elements', { pattern: 'smpte' }, ['smpte', 'border', 'motion', 'counter', 'info', 'overlays']],
     ['ebu with grid and counter on', { pattern: 'ebu', showGrid: true, showCounter: true }, ['ebu', 'border', 'motion', 'counter', 'info', 'overlays']],
     ['led with stars, border and safe areas', { pattern: 'led', showFocusStars: true, showSafe: true, showMotion: false, showCounter: false, showInfo: false },

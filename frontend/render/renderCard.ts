@@ -25,6 +25,9 @@ import { drawInfo } from './text/info';
 import { drawTimecode } from './text/timecode';
 import { drawTitle } from './text/title';
 import { drawOverlays } from './text/overlays';
+import { framePosition } from './timed/frameClock';
+import { drawFrameCode } from './frameCode/draw';
+import { frameCodeDefaultY } from './frameCode/layout';
 
 const blackLevels = ['#000000', '#050505', '#0a0a0a'] as const;
 const whiteLevels = ['#ffffff', '#fafafa', '#f2f2f2'] as const;
@@ -35,6 +38,11 @@ export function wrapTime(time: number, duration: number): number {
   const t = ((time % duration) + duration) % duration;
   // A tiny negative time wraps to duration itself in floating point.
   return t < duration ? t : 0;
+}
+
+function frameCodeSenderOf(opts: RenderOptions): number {
+  const id = opts.frameCodeSender;
+  return typeof id === 'number' && Number.isInteger(id) && id >= 0 ? id : 0;
 }
 
 /** The background colour of the card. */
@@ -113,6 +121,11 @@ export function renderCard(s: Canvas2D, input: Card, time: number, options: Rend
     drawOverlays(s, card, W, H, opts, accent);
     if (card.animation !== 'none') drawAnimation(s, card, W, H, M, t, fg, accent);
     if (card.syncFlash) drawSyncFlash(s, card, W, H, t);
+    // Last, so no animation or flash ever covers a cell.
+    if (card.showFrameCode) {
+      const value = { frame: framePosition(t, card.fps).index, sender: frameCodeSenderOf(opts) };
+      drawFrameCode(s, W, H, value, anchorOf(card, 'frameCode', 0.5, frameCodeDefaultY(W, H)));
+    }
   } finally {
     s.restore();
     setActiveHitboxes(undefined);

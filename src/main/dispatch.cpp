@@ -5,6 +5,7 @@
 #include "common/text.hpp"
 #include "encoder_commands.hpp"
 #include "ndi_service.hpp"
+#include "return_commands.hpp"
 
 #include <algorithm>
 #include <array>
@@ -169,6 +170,11 @@ constexpr std::array<CommandEntry, names::all.size()> commands { {
     { names::encoder_close, encoder_close },
     { names::encoder_info, encoder_info },
     { names::encoder_save, encoder_save },
+    { names::return_sources, run_return_sources },
+    { names::return_start, run_return_start },
+    { names::return_stop, run_return_stop },
+    { names::return_status, run_return_status },
+    { names::return_log, run_return_log },
 } };
 
 // Every command the page may call is served here, and nothing else is: the

@@ -8,6 +8,7 @@
 #include "file_io.hpp"
 #include "ndi_service.hpp"
 #include "page_loss_log.hpp"
+#include "return_service.hpp"
 #include "save_folders.hpp"
 #include "shell/user_folders.hpp"
 
@@ -95,7 +96,11 @@ int main(int argc, char** argv)
 
     // The page that started the senders is gone: none may stay on the network,
     // and the new page starts its own only after this.
+    // What the return check refuses from the runtime goes to the diagnostics log.
+    barsmith::ndi::set_return_log([](std::string_view line) { barsmith::diag(line, barsmith::platform_temp_dir()); });
+
     (*shell)->set_web_process_loss_handler([&encoders](barsmith::shell::WebProcessLossReport const& report) {
+        barsmith::ndi::return_stop();
         std::size_t stopped = barsmith::ndi::ndi_stop_all();
         // Its encoders would never be closed either.
         encoders.close_all();

@@ -95,7 +95,19 @@ std::optional<NdiRuntime> load_ndi_runtime(std::span<const NativeString> candida
         auto* send_video = library->function<NdiSendVideoV2Fn>(send_video_symbol);
         if (send_create == nullptr || send_destroy == nullptr || send_video == nullptr)
             continue;
-        return NdiRuntime { send_create, send_destroy, send_video, std::move(*library) };
+        NdiReceiveCalls receive {
+            library->function<NdiFindCreateV2Fn>(find_create_symbol),
+            library->function<NdiFindDestroyFn>(find_destroy_symbol),
+            library->function<NdiFindGetCurrentSourcesFn>(find_sources_symbol),
+            library->function<NdiRecvCreateV3Fn>(recv_create_symbol),
+            library->function<NdiRecvDestroyFn>(recv_destroy_symbol),
+            library->function<NdiRecvCaptureV2Fn>(recv_capture_symbol),
+            library->function<NdiRecvFreeVideoV2Fn>(recv_free_video_symbol),
+        };
+        const bool receives = receive.find_create && receive.find_destroy && receive.find_sources && receive.recv_create
+            && receive.recv_destroy && receive.recv_capture && receive.recv_free_video;
+        return NdiRuntime { send_create, send_destroy, send_video, std::move(*library),
+            receives ? std::optional(receive) : std::nullopt };
     }
     return std::nullopt;
 }

@@ -16,12 +16,25 @@
 
 namespace barsmith::ndi {
 
+// The finding and receiving entry points: all of them, or none (a runtime
+// without them still sends).
+struct NdiReceiveCalls {
+    NdiFindCreateV2Fn* find_create;
+    NdiFindDestroyFn* find_destroy;
+    NdiFindGetCurrentSourcesFn* find_sources;
+    NdiRecvCreateV3Fn* recv_create;
+    NdiRecvDestroyFn* recv_destroy;
+    NdiRecvCaptureV2Fn* recv_capture;
+    NdiRecvFreeVideoV2Fn* recv_free_video;
+};
+
 // What remains of a successful load. Kept for the life of the process.
 struct NdiRuntime {
     NdiSendCreateFn* send_create;
     NdiSendDestroyFn* send_destroy;
     NdiSendVideoV2Fn* send_video;
     DynamicLibrary library;
+    std::optional<NdiReceiveCalls> receive {};
 };
 
 // The runtime's file name on this platform.

@@ -1,14 +1,17 @@
 #include "ndi_sender.hpp"
 
+#include "send_log.hpp"
+
 #include <utility>
 
 namespace barsmith::ndi {
 
-NdiSender::NdiSender(const NdiRuntime& runtime, std::mutex& runtime_calls, void* instance, FrameFormat format)
+NdiSender::NdiSender(const NdiRuntime& runtime, std::mutex& runtime_calls, void* instance, FrameFormat format, std::string log_id)
     : m_runtime(runtime),
       m_runtime_calls(runtime_calls),
       m_instance(instance),
       m_format(format),
+      m_log_id(std::move(log_id)),
       m_thread([this] { run(); })
 {
 }
@@ -80,10 +83,30 @@ void NdiSender::run()
             // Room for the next one: a caller waiting for it may go on.
             m_changed.notify_all();
         }
+        log_sent(frame);
         send(frame);
         if (frame.done)
             frame.done(FrameFate::sent);
     }
+}
+
+void NdiSender::log_sent(const SubmittedFrame& frame)
+{
+    // Only while a return is checked; before the send, so the entry is there
+    // before the runtime can hand the frame back.
+    SendLog& log = send_log();
+    if (m_log_id.empty() || !log.enabled())
+        return;
+    const PictureView picture {
+        .data = reinterpret_cast<const std::uint8_t*>(frame.pixels.data()),
+        .width = m_format.width,
+        .height = m_format.height,
+        .stride = std::size_t(m_format.width) * 4,
+        .format = PixelFormat::rgba,
+    };
+    if (frame.pixels.size() < picture.stride * picture.height)
+        return;
+    log.record(m_log_id, picture, double(m_format.fps_n) / double(m_format.fps_d == 0 ? 1 : m_format.fps_d));
 }
 
 void NdiSender::send(const SubmittedFrame& submitted)

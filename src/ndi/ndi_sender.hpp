@@ -15,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <span>
+#include <string>
 #include <thread>
 
 namespace barsmith::ndi {
@@ -61,7 +62,8 @@ public:
 
     // Owns `instance` from now on. `runtime_calls` is held around every send
     // and destroy, so that all senders' calls reach the runtime one at a time.
-    NdiSender(const NdiRuntime& runtime, std::mutex& runtime_calls, void* instance, FrameFormat format);
+    // `log_id` names the sender in the return check's send log (none when empty).
+    NdiSender(const NdiRuntime& runtime, std::mutex& runtime_calls, void* instance, FrameFormat format, std::string log_id = {});
     ~NdiSender();
     NdiSender(const NdiSender&) = delete;
     NdiSender& operator=(const NdiSender&) = delete;
@@ -79,11 +81,13 @@ public:
 private:
     void run();
     void send(const SubmittedFrame& frame);
+    void log_sent(const SubmittedFrame& frame);
 
     const NdiRuntime& m_runtime;
     std::mutex& m_runtime_calls;
     void* m_instance;
     const FrameFormat m_format;
+    const std::string m_log_id;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;

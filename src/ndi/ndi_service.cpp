@@ -154,7 +154,7 @@ std::expected<void, std::string> ndi_start(std::string_view id, std::string_view
     std::shared_ptr<NdiSender> sender;
     try {
         sender = std::make_shared<NdiSender>(*runtime, reg.runtime_calls, instance,
-            FrameFormat { width, height, fps_n, fps_d == 0 ? 1u : fps_d });
+            FrameFormat { width, height, fps_n, fps_d == 0 ? 1u : fps_d }, key);
     } catch (...) {
         // Never made, so it does not own the instance yet.
         std::lock_guard calls(reg.runtime_calls);

@@ -1,5 +1,6 @@
-// A stand-in for the NDI runtime: exports the four entry points the host
-// uses and records what it receives. Built in several variants (see
+// A stand-in for the NDI runtime: exports the sending entry points the host
+// uses and records what it receives; fake_ndi_receive.cpp adds finding and
+// receiving. Built in several variants (see
 // CMakeLists.txt):
 //   FAKE_NDI_VARIANT        the tag appended to the trail file at initialise
 //   FAKE_NDI_INIT_FAILS     NDIlib_initialize always returns false
@@ -21,6 +22,7 @@
 //                             unset), as a real runtime compressing every frame
 //                             inside its send call would
 
+#include "fake_ndi_receive.hpp"
 #include "fake_ndi_record.hpp"
 
 #include <algorithm>
@@ -195,6 +197,7 @@ FAKE_NDI_EXPORT void* NDIlib_send_create(const NdiSendCreateDescriptor* descript
     event.clock_video = descriptor->clock_video;
     event.clock_audio = descriptor->clock_audio;
     record(event);
+    fake_ndi_source_created(instance, descriptor->source_name);
     return instance;
 }
 
@@ -205,6 +208,7 @@ FAKE_NDI_EXPORT void NDIlib_send_destroy(void* instance)
         return;
     auto* fake = static_cast<FakeInstance*>(instance);
     fake->live.store(false, std::memory_order_relaxed);
+    fake_ndi_source_destroyed(instance);
     g_destroys.fetch_add(1, std::memory_order_relaxed);
     FakeNdiEvent event {};
     event.kind = FakeNdiEventKind::Destroy;
@@ -231,6 +235,7 @@ FAKE_NDI_EXPORT void NDIlib_send_send_video_v2(void* instance, const NdiVideoFra
         event.frame_digest = fake_ndi_digest(frame->data, event.frame_bytes);
     }
     record(event);
+    fake_ndi_source_sent(instance, *frame);
 }
 #endif
 

@@ -6,7 +6,7 @@ import type { ListsEditor } from './types';
 
 function setUp(first: CardSettings) {
   let edited = first;
-  const vars = { selectedOverlayId: null as number | null, selectedScreenId: null, selectedOutputId: null };
+  const vars = { selectedOverlayId: null as number | null, selectedSurfaceId: null, selectedOutputId: null };
   const edit = vi.fn((_label: string, apply: () => void) => apply());
   const editor = { vars, editedCard: () => edited, edit } as unknown as ListsEditor;
   const renderOverlayList = vi.fn();

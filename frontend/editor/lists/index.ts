@@ -4,7 +4,7 @@ import './lists.css';
 export { wireLists, followEdits, type Lists, type ListsWiring, type ListFollowing } from './wire';
 export { makeSplashList, type SplashStorage, type SplashElements } from './splash';
 export { makeOutputList } from './outputs';
-export { makeScreenList, type ScreenList } from './surfaces';
+export { makeSurfaceList, type SurfaceList } from './surfaces';
 export { makeOverlayList } from './overlays';
 export { addTextOverlay, addLogoOverlay, type AddOverlayDeps } from './addOverlay';
 export { markSelected, type ListsEditor, type ListVars } from './types';

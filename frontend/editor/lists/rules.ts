@@ -1,6 +1,6 @@
 // The lists' plain rules: order, texts, conversions, and the ranges of
 // their fields taken from the records' field tables.
-import { screenSchema, type HubEntry } from '../../project';
+import { surfaceSchema, type HubEntry } from '../../project';
 import { overlaySchema, roundHalfUp, type NumberRange, type Overlay, type OverlayImage } from '../../render';
 
 /** The hub's entries, most recently saved first (a copy; equal times keep hub order). */
@@ -31,7 +31,7 @@ export function fieldNumber(text: string): number {
 
 export type SliderRange = NumberRange;
 
-export const rotationRange: SliderRange = screenSchema.rot.edit!;
+export const rotationRange: SliderRange = surfaceSchema.rot.edit!;
 
 /** The surface rotation field on commit: the typed number or 0, rounded, within the rotation's range. */
 export function rotationField(text: string): number {
@@ -56,10 +56,10 @@ export const overlayRanges = {
 
 /** Declared ranges of the x, y, w, h fields (typed values are not held to them). */
 export const rectFieldRanges = {
-  x: screenSchema.x.declared!,
-  y: screenSchema.y.declared!,
-  w: screenSchema.w.declared!,
-  h: screenSchema.h.declared!,
+  x: surfaceSchema.x.declared!,
+  y: surfaceSchema.y.declared!,
+  w: surfaceSchema.w.declared!,
+  h: surfaceSchema.h.declared!,
 } as const satisfies Record<string, SliderRange>;
 
 /** "+ Text": "SAMPLE TEXT" in the card's lines colour, where a new text goes. */

@@ -7,7 +7,7 @@ import type { SizePreset } from '../presets';
 /** The selection variables, read and written in place. */
 export interface ListVars {
   selectedOverlayId: number | null;
-  selectedScreenId: number | null;
+  selectedSurfaceId: number | null;
   selectedOutputId: number | null;
 }
 
@@ -19,7 +19,7 @@ export interface ListsEditor {
   editedCard(): CardSettings;
   openOutput(id: number): void;
   /** "✎ Edit card": makes the surface the one whose card is edited, then updates the view (no save). */
-  editScreen(id: number): void;
+  editSurface(id: number): void;
   /** Changes the open project as one committed edit (one step of history). */
   edit(label: string, apply: () => void, options?: EditOptions): void;
   /** Makes an element's inputs one step until its value is committed; pass the result with each edit. */

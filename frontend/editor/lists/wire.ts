@@ -1,12 +1,12 @@
 // Builds the splash and the three lists over what the editor hands them, and
 // keeps them following the record: a visible list rebuilds after an edit
 // made elsewhere, after a step of history and whenever the view is applied.
-import type { Change, ScreenRecord } from '../../project';
+import type { Change, SurfaceRecord } from '../../project';
 import type { EditorMode } from '../editorState';
 import { addLogoOverlay, addTextOverlay, type AddOverlayDeps } from './addOverlay';
 import { makeOutputList, outputsOrigin } from './outputs';
 import { makeSplashList, type SplashElements, type SplashStorage } from './splash';
-import { makeScreenList, surfacesOrigin } from './surfaces';
+import { makeSurfaceList, surfacesOrigin } from './surfaces';
 import { makeOverlayList, overlaysOrigin } from './overlays';
 import type { ListsEditor } from './types';
 
@@ -27,9 +27,9 @@ export interface ListsWiring {
 export interface Lists {
   renderSplashList(): void;
   renderOutputList(): void;
-  renderScreenList(): void;
+  renderSurfaceList(): void;
   renderOverlayList(): void;
-  syncScreenFields(screen: ScreenRecord): void;
+  syncSurfaceFields(surface: SurfaceRecord): void;
   addTextOverlay(): void;
   addLogoOverlay(file: File): void;
 }
@@ -40,11 +40,11 @@ export interface ListFollowing {
   subscribe(listener: (change: Change) => void): void;
   controlsOrigin: unknown;
   renderOutputList(): void;
-  renderScreenList(): void;
+  renderSurfaceList(): void;
   renderOverlayList(): void;
   /** The open output's surfaces whose fields follow a drag. */
-  draggedSurfaces(): readonly ScreenRecord[];
-  syncScreenFields(screen: ScreenRecord): void;
+  draggedSurfaces(): readonly SurfaceRecord[];
+  syncSurfaceFields(surface: SurfaceRecord): void;
 }
 
 /**
@@ -55,13 +55,13 @@ export interface ListFollowing {
 export function followEdits(f: ListFollowing): { renderShown(): void } {
   const byMode = {
     project: { render: () => f.renderOutputList(), origin: outputsOrigin },
-    map: { render: () => f.renderScreenList(), origin: surfacesOrigin },
+    map: { render: () => f.renderSurfaceList(), origin: surfacesOrigin },
     card: { render: () => f.renderOverlayList(), origin: overlaysOrigin },
   } as const;
   const shown = () => byMode[f.currentMode()];
   f.subscribe((change) => {
     if (change.kind === 'draft') {
-      if (f.currentMode() === 'map') f.draggedSurfaces().forEach((screen) => f.syncScreenFields(screen));
+      if (f.currentMode() === 'map') f.draggedSurfaces().forEach((surface) => f.syncSurfaceFields(surface));
       return;
     }
     if (change.kind !== 'edit' || change.replaced) return;
@@ -74,17 +74,17 @@ export function followEdits(f: ListFollowing): { renderShown(): void } {
 export function wireLists(w: ListsWiring): Lists {
   const renderSplashList = makeSplashList(w.elements.splash, w.splash);
   const renderOutputList = makeOutputList(w.elements.outputs, w.editor);
-  const screens = makeScreenList(w.elements.surfaces, w.editor);
+  const surfaces = makeSurfaceList(w.elements.surfaces, w.editor);
   const renderOverlayList = makeOverlayList(w.elements.overlays, w.editor);
   const following = followEdits({
     currentMode: w.currentMode,
     subscribe: w.subscribe,
     controlsOrigin: w.controlsOrigin,
     renderOutputList,
-    renderScreenList: screens.renderScreenList,
+    renderSurfaceList: surfaces.renderSurfaceList,
     renderOverlayList,
     draggedSurfaces: () => w.editor.activeOutput()?.screens ?? [],
-    syncScreenFields: screens.syncScreenFields,
+    syncSurfaceFields: surfaces.syncSurfaceFields,
   });
   w.onViewUpdate(following.renderShown);
 
@@ -92,9 +92,9 @@ export function wireLists(w: ListsWiring): Lists {
   return {
     renderSplashList,
     renderOutputList,
-    renderScreenList: screens.renderScreenList,
+    renderSurfaceList: surfaces.renderSurfaceList,
     renderOverlayList,
-    syncScreenFields: screens.syncScreenFields,
+    syncSurfaceFields: surfaces.syncSurfaceFields,
     addTextOverlay: () => { addTextOverlay(overlayDeps); },
     addLogoOverlay: (file) => { void addLogoOverlay(overlayDeps, file); },
   };

@@ -1,56 +1,56 @@
 import { describe, expect, it } from 'vitest';
-import { makeOutput, type OutputRecord, type ScreenRecord } from '../../project';
+import { makeOutput, type OutputRecord, type SurfaceRecord } from '../../project';
 import { elementAnchor, anchorAt, moveOutput, moveSurface, resizeSurface } from './drags';
 
-function screen(id: number, x: number, y: number, w: number, h: number, rot?: number): ScreenRecord {
-  return { id, label: `S${id}`, x, y, w, h, color: '#ffffff', card: {} as ScreenRecord['card'], ...(rot === undefined ? {} : { rot }) };
+function surface(id: number, x: number, y: number, w: number, h: number, rot?: number): SurfaceRecord {
+  return { id, label: `S${id}`, x, y, w, h, color: '#ffffff', card: {} as SurfaceRecord['card'], ...(rot === undefined ? {} : { rot }) };
 }
 
-function output(W: number, H: number, screens: ScreenRecord[]): OutputRecord {
-  return { ...makeOutput(1, 'OUT'), width: W, height: H, screens };
+function output(W: number, H: number, surfaces: SurfaceRecord[]): OutputRecord {
+  return { ...makeOutput(1, 'OUT'), width: W, height: H, screens: surfaces };
 }
 
 /** Pointer for moving `s` so its top-left corner would land on (x, y) with a grab at its corner. */
 const grabAtCorner = (x: number, y: number) => ({ p: { x, y }, ox: 0, oy: 0 });
 
 describe('moveSurface', () => {
-  const other = screen(1, 0, 0, 500, 300);
+  const other = surface(1, 0, 0, 500, 300);
 
   it.each([
     ['12 px from the other right edge meets it', 512, 500],
     ['13 px away stays where dropped', 513, 513],
   ])('%s', (_name, dropX, expectedX) => {
-    const dragged = screen(2, 700, 400, 200, 100);
+    const dragged = surface(2, 700, 400, 200, 100);
     const o = output(1920, 1080, [other, dragged]);
     const { p, ox, oy } = grabAtCorner(dropX, 600);
     expect(moveSurface(o, dragged, p, ox, oy).x).toBe(expectedX);
   });
 
   it('the left edge wins a tie with the centre', () => {
-    const a = screen(1, 0, 0, 500, 300); // right edge at 500
-    const b = screen(3, 745, 800, 100, 100); // left edge at 745
-    const dragged = screen(2, 0, 500, 510, 100);
+    const a = surface(1, 0, 0, 500, 300); // right edge at 500
+    const b = surface(3, 745, 800, 100, 100); // left edge at 745
+    const dragged = surface(2, 0, 500, 510, 100);
     const o = output(4000, 1080, [a, b, dragged]);
     // Dropped at x 495: its left edge is 5 px short of 500, its centre (750) 5 px past 745.
     expect(moveSurface(o, dragged, { x: 495, y: 600 }, 0, 0).x).toBe(500);
   });
 
   it('keeps the footprint inside the output', () => {
-    const dragged = screen(2, 100, 100, 400, 200);
+    const dragged = surface(2, 100, 100, 400, 200);
     const o = output(1920, 1080, [dragged]);
     expect(moveSurface(o, dragged, { x: -300, y: 2000 }, 0, 0)).toEqual({ x: 0, y: 880 });
     expect(moveSurface(o, dragged, { x: 5000, y: -50 }, 0, 0)).toEqual({ x: 1520, y: 0 });
   });
 
   it('a surface wider than its output keeps its centre inside', () => {
-    const dragged = screen(2, 0, 0, 3000, 500);
+    const dragged = surface(2, 0, 0, 3000, 500);
     const o = output(1920, 1080, [dragged]);
     expect(moveSurface(o, dragged, { x: 5000, y: 0 }, 0, 0).x).toBe(1920 - 1500);
     expect(moveSurface(o, dragged, { x: -5000, y: 0 }, 0, 0).x).toBe(-1500);
   });
 
   it('a 90° surface stops at the edges by its rotated footprint', () => {
-    const dragged = screen(2, 500, 500, 400, 100, 90); // footprint 100 × 400
+    const dragged = surface(2, 500, 500, 400, 100, 90); // footprint 100 × 400
     const o = output(1920, 1080, [dragged]);
     const r = moveSurface(o, dragged, { x: -1000, y: -1000 }, 0, 0);
     // footprint left at 0 → centre x 50 → x = 50 − 200; footprint top 0 → centre y 200 → y = 150
@@ -58,7 +58,7 @@ describe('moveSurface', () => {
   });
 
   it('keeps the grab offset', () => {
-    const dragged = screen(2, 700, 400, 200, 100);
+    const dragged = surface(2, 700, 400, 200, 100);
     const o = output(1920, 1080, [dragged]);
     expect(moveSurface(o, dragged, { x: 730.4, y: 420.6 }, 50, 20)).toEqual({ x: 680, y: 401 });
   });
@@ -71,7 +71,7 @@ describe('resizeSurface', () => {
     ['snaps the corner to the output centre', { x: 955, y: 545 }, { w: 960 - 300, h: 540 - 200 }],
     ['no snap 13 px away', { x: 947, y: 700.4 }, { w: 647, h: 500 }],
   ])('%s', (_name, p, expected) => {
-    const s = screen(2, 300, 200, 400, 300);
+    const s = surface(2, 300, 200, 400, 300);
     expect(resizeSurface(output(1920, 1080, [s]), s, p)).toEqual(expected);
   });
 });

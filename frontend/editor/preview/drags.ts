@@ -1,8 +1,8 @@
 // What each drag does to its record for a pointer at canvas point P. Pure:
 // each returns the new values and the caller writes them.
 import { roundHalfUp, type Anchor } from '../../render';
-import { num, type OutputRecord, type ScreenRecord } from '../../project';
-import { screenFootprint, snapOffset, type Point } from './geometry';
+import { num, type OutputRecord, type SurfaceRecord } from '../../project';
+import { surfaceFootprint, snapOffset, type Point } from './geometry';
 
 /** Smallest surface side a resize leaves. */
 export const minResizeSide = 16;
@@ -10,13 +10,13 @@ export const minResizeSide = 16;
 export interface Guides { across: number[]; down: number[]; }
 
 /** The output's edges and centre lines, then every other surface's footprint edges and centre. */
-export function surfaceGuides(output: OutputRecord, dragged: ScreenRecord): Guides {
+export function surfaceGuides(output: OutputRecord, dragged: SurfaceRecord): Guides {
   const W = num(output.width), H = num(output.height);
   const across = [0, W, W / 2];
   const down = [0, H, H / 2];
   for (const other of output.screens) {
     if (other === dragged) continue;
-    const f = screenFootprint(other);
+    const f = surfaceFootprint(other);
     across.push(f.left, f.right, f.cx);
     down.push(f.top, f.bottom, f.cy);
   }
@@ -33,10 +33,10 @@ function clampCentre(c: number, extent: number, limit: number): number {
  * its footprint snaps by edge or centre onto the guides and stays inside the
  * output (only its centre, when it is larger than the output).
  */
-export function moveSurface(output: OutputRecord, screen: ScreenRecord, p: Point, ox: number, oy: number): { x: number; y: number } {
-  const { across, down } = surfaceGuides(output, screen);
-  const { fw, fh } = screenFootprint(screen);
-  const w = num(screen.w), h = num(screen.h);
+export function moveSurface(output: OutputRecord, surface: SurfaceRecord, p: Point, ox: number, oy: number): { x: number; y: number } {
+  const { across, down } = surfaceGuides(output, surface);
+  const { fw, fh } = surfaceFootprint(surface);
+  const w = num(surface.w), h = num(surface.h);
   let cx = p.x - ox + w / 2;
   let cy = p.y - oy + h / 2;
   cx += snapOffset([cx - fw / 2, cx + fw / 2, cx], across);
@@ -47,11 +47,11 @@ export function moveSurface(output: OutputRecord, screen: ScreenRecord, p: Point
 }
 
 /** The surface's new size with its bottom-right corner at P (snapped), at least 16 and within the output. */
-export function resizeSurface(output: OutputRecord, screen: ScreenRecord, p: Point): { w: number; h: number } {
-  const { across, down } = surfaceGuides(output, screen);
+export function resizeSurface(output: OutputRecord, surface: SurfaceRecord, p: Point): { w: number; h: number } {
+  const { across, down } = surfaceGuides(output, surface);
   const ex = p.x + snapOffset([p.x], across);
   const ey = p.y + snapOffset([p.y], down);
-  const x = num(screen.x), y = num(screen.y);
+  const x = num(surface.x), y = num(surface.y);
   return {
     w: roundHalfUp(Math.min(Math.max(ex - x, minResizeSide), num(output.width) - x)),
     h: roundHalfUp(Math.min(Math.max(ey - y, minResizeSide), num(output.height) - y)),

@@ -35,7 +35,7 @@ export function drawPreview(s: Canvas2D, editor: PreviewEditor, t: number, hitbo
   } else if (mode === 'map') {
     const output = editor.activeOutput();
     if (!output) { hitboxes.length = 0; return; }
-    drawOutputMap(s, state, output, t, { showSelection: true, selectedScreenId: vars.selectedScreenId, hitboxes });
+    drawOutputMap(s, state, output, t, { showSelection: true, selectedSurfaceId: vars.selectedSurfaceId, hitboxes });
   } else {
     // Card hit boxes carry element keys only; the list type is the wider map one.
     renderCard(s, editor.resolveActiveCard(), t, {
@@ -66,7 +66,7 @@ export function strokeDraggedElement(s: Canvas2D, editor: PreviewEditor, key: st
 export function sceneKey(editor: PreviewEditor, extra: string): string {
   const { vars } = editor;
   return [
-    editor.drawingVersion(), editor.currentMode(), vars.activeOutputId ?? '', vars.editingScreenId ?? '', vars.playhead,
-    vars.selectedOverlayId ?? '', vars.selectedScreenId ?? '', vars.selectedOutputId ?? '', extra,
+    editor.drawingVersion(), editor.currentMode(), vars.activeOutputId ?? '', vars.editingSurfaceId ?? '', vars.playhead,
+    vars.selectedOverlayId ?? '', vars.selectedSurfaceId ?? '', vars.selectedOutputId ?? '', extra,
   ].join('|');
 }

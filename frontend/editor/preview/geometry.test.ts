@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { insideBox, screenFootprint, snapOffset, toCanvasPoint } from './geometry';
+import { insideBox, surfaceFootprint, snapOffset, toCanvasPoint } from './geometry';
 
 describe('snapOffset', () => {
   it.each([
@@ -16,15 +16,15 @@ describe('snapOffset', () => {
   });
 });
 
-describe('screenFootprint', () => {
+describe('surfaceFootprint', () => {
   it('is the rectangle itself unrotated', () => {
-    expect(screenFootprint({ x: 10, y: 20, w: 100, h: 50 })).toEqual({
+    expect(surfaceFootprint({ x: 10, y: 20, w: 100, h: 50 })).toEqual({
       fw: 100, fh: 50, cx: 60, cy: 45, left: 10, right: 110, top: 20, bottom: 70,
     });
   });
 
   it('swaps the sides at 90° about the same centre', () => {
-    const f = screenFootprint({ x: 10, y: 20, w: 100, h: 50, rot: 90 });
+    const f = surfaceFootprint({ x: 10, y: 20, w: 100, h: 50, rot: 90 });
     expect(f.fw).toBeCloseTo(50, 9);
     expect(f.fh).toBeCloseTo(100, 9);
     expect([f.cx, f.cy]).toEqual([60, 45]);
@@ -33,7 +33,7 @@ describe('screenFootprint', () => {
   });
 
   it('grows to the rotated box at 30°', () => {
-    const f = screenFootprint({ x: 0, y: 0, w: 100, h: 50, rot: 30 });
+    const f = surfaceFootprint({ x: 0, y: 0, w: 100, h: 50, rot: 30 });
     const c = Math.cos(Math.PI / 6), s = Math.sin(Math.PI / 6);
     expect(f.fw).toBeCloseTo(100 * c + 50 * s, 9);
     expect(f.fh).toBeCloseTo(100 * s + 50 * c, 9);
@@ -41,8 +41,8 @@ describe('screenFootprint', () => {
   });
 
   it('treats -30° like 30°', () => {
-    const a = screenFootprint({ x: 0, y: 0, w: 100, h: 50, rot: -30 });
-    const b = screenFootprint({ x: 0, y: 0, w: 100, h: 50, rot: 30 });
+    const a = surfaceFootprint({ x: 0, y: 0, w: 100, h: 50, rot: -30 });
+    const b = surfaceFootprint({ x: 0, y: 0, w: 100, h: 50, rot: 30 });
     expect(a.fw).toBeCloseTo(b.fw, 9);
   });
 });

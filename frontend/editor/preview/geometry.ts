@@ -1,7 +1,7 @@
 // Geometry of the preview: hit tests, snapping, surface footprints and the
 // mapping from pointer positions to drawing pixels.
 import type { Bbox } from '../../render';
-import { num, type ScreenRecord } from '../../project';
+import { num, type SurfaceRecord } from '../../project';
 
 /** How close (in drawing pixels) an edge or centre must come to a guide to jump onto it. */
 export const snapDistance = 12;
@@ -43,13 +43,13 @@ export interface Footprint {
 }
 
 /** The upright box around a surface's rotated rectangle (the same box as its move hit box). */
-export function screenFootprint(screen: Pick<ScreenRecord, 'x' | 'y' | 'w' | 'h' | 'rot'>): Footprint {
-  const w = num(screen.w), h = num(screen.h);
-  const theta = (num(screen.rot) * Math.PI) / 180;
+export function surfaceFootprint(surface: Pick<SurfaceRecord, 'x' | 'y' | 'w' | 'h' | 'rot'>): Footprint {
+  const w = num(surface.w), h = num(surface.h);
+  const theta = (num(surface.rot) * Math.PI) / 180;
   const c = Math.abs(Math.cos(theta)), s = Math.abs(Math.sin(theta));
   const fw = w * c + h * s;
   const fh = w * s + h * c;
-  const cx = num(screen.x) + w / 2, cy = num(screen.y) + h / 2;
+  const cx = num(surface.x) + w / 2, cy = num(surface.y) + h / 2;
   return { fw, fh, cx, cy, left: cx - fw / 2, right: cx + fw / 2, top: cy - fh / 2, bottom: cy + fh / 2 };
 }
 

@@ -1,7 +1,7 @@
 // The preview's public names: the wiring and the pure rules beside it.
 export { initPreview, type PreviewDeps, type PreviewHandle } from './preview';
 export type { PreviewEditor, PreviewVars, EditorMode, PreviewHitbox } from './types';
-export { snapOffset, screenFootprint, insideBox, toCanvasPoint, snapDistance, type Point, type Footprint } from './geometry';
+export { snapOffset, surfaceFootprint, insideBox, toCanvasPoint, snapDistance, type Point, type Footprint } from './geometry';
 export { moveSurface, resizeSurface, moveOutput, anchorAt, elementAnchor, surfaceGuides, minResizeSide } from './drags';
 export { decidePress, cursorAt, isDoublePress, doublePressMs, type PressDecision } from './press';
 export { formatTime, readoutText, advanceClock, beepWanted, playheadMargin } from './playback';

@@ -1,11 +1,13 @@
 // While live sources stream, the show output has the page first: a playing
-// preview draws only as often as leaves the sources their time. In the
-// desktop program every drawing also costs a repaint of the window that the
-// page cannot time, so the preview then draws at most `streamingRate` times a
-// second; a drawing that took `cost` ms waits until it is no more than
-// `share` of the time since; and while the output runs behind (its clock late,
-// its frames skipped) the preview waits, up to `longestGap`, so the picture
-// still moves. A drag draws at every frame: it must feel direct. Without
+// preview draws only as often as leaves the sources their time. A drawing's
+// cost is what the page spent on it, including the rendering of the window
+// that follows it (in WebKitGTK the canvas is rasterised and scaled then: for
+// the project canvas about 40-50 ms against 7-9 ms of script, measured in the
+// real editor), so the preview draws at most `streamingRate` times a second;
+// a drawing that cost `cost` ms waits until it is no more than `share` of the
+// time since; and while the output runs behind (its clock late, its frames
+// skipped) the preview waits, up to `longestGap`, so the picture still moves
+// now and then. A drag draws at every frame: it must feel direct. Without
 // streaming nothing changes.
 
 /** What the live output tells the preview, each display frame. */
@@ -21,6 +23,8 @@ export interface Pacer {
   shouldDraw(stamp: number, load: OutputLoad | undefined, direct: boolean): boolean;
   /** A drawing was made at `stamp` and took `cost` ms of the page. */
   drew(stamp: number, cost: number): void;
+  /** The page was free again `cost` ms after the last drawing began: its rendering included. */
+  settled(cost: number): void;
   /** True while drawings were left out in the last second: the transport says so. */
   reduced(stamp: number): boolean;
 }
@@ -31,7 +35,7 @@ export interface PacingOptions {
   longestGap?: number;
 }
 
-export function createPacer({ share = 0.25, streamingRate = 10, longestGap = 250 }: PacingOptions = {}): Pacer {
+export function createPacer({ share = 0.25, streamingRate = 10, longestGap = 1000 }: PacingOptions = {}): Pacer {
   let last = -Infinity;
   let cost = 0;
   let lastSkip = -Infinity;
@@ -50,6 +54,9 @@ export function createPacer({ share = 0.25, streamingRate = 10, longestGap = 250
     drew(stamp, took) {
       last = stamp;
       cost = Math.max(0, took);
+    },
+    settled(took) {
+      cost = Math.max(cost, took);
     },
     reduced: (stamp) => yielding && stamp - lastSkip < 1000,
   };

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { makeOutput, normalizeState, type ScreenRecord } from '../../project';
+import { makeOutput, normalizeState, type SurfaceRecord } from '../../project';
 import { advanceClock, beepWanted, formatTime, readoutText, type Clock } from './playback';
 
 describe('formatTime', () => {
@@ -82,8 +82,8 @@ describe('advanceClock', () => {
 });
 
 describe('beepWanted', () => {
-  function withFlash(on: boolean): ScreenRecord {
-    return { id: 2, label: 'S', x: 0, y: 0, w: 100, h: 100, color: '#fff', card: { syncFlash: on } as ScreenRecord['card'] };
+  function withFlash(on: boolean): SurfaceRecord {
+    return { id: 2, label: 'S', x: 0, y: 0, w: 100, h: 100, color: '#fff', card: { syncFlash: on } as SurfaceRecord['card'] };
   }
   const state = normalizeState({});
   const flashing = { ...makeOutput(1, 'A'), screens: [withFlash(false), withFlash(true)] };

@@ -5,7 +5,7 @@
 /** Edits made by dragging on the preview. */
 export const previewOrigin = 'preview';
 import type { Anchor, AnchorKey, Overlay } from '../../render';
-import { num, type OutputRecord, type ScreenRecord } from '../../project';
+import { num, type OutputRecord, type SurfaceRecord } from '../../project';
 import { elementName, overlayName } from '../stepNames';
 import { anchorAt, elementAnchor, moveOutput, moveSurface, resizeSurface } from './drags';
 import { toCanvasPoint, type Point } from './geometry';
@@ -15,7 +15,7 @@ import type { PreviewEditor, PreviewHitbox } from './types';
 export type Drag =
   | { kind: 'overlay'; overlay: Overlay }
   | { kind: 'element'; key: string }
-  | { kind: 'screen'; screen: ScreenRecord; drag: 'move' | 'resize'; ox: number; oy: number }
+  | { kind: 'surface'; surface: SurfaceRecord; drag: 'move' | 'resize'; ox: number; oy: number }
   | { kind: 'output'; output: OutputRecord; ox: number; oy: number };
 
 export interface PointerState {
@@ -68,12 +68,12 @@ export function pressAt(editor: PreviewEditor, ps: PointerState, hitboxes: reado
       vars.selectedOverlayId = decision.overlay.id;
       editor.renderOverlayList();
       return true;
-    case 'screen': {
-      const { screen } = decision;
-      ps.drag = { kind: 'screen', screen, drag: decision.drag, ox: p.x - num(screen.x), oy: p.y - num(screen.y) };
-      if (vars.selectedScreenId !== screen.id) {
-        vars.selectedScreenId = screen.id;
-        editor.renderScreenList();
+    case 'surface': {
+      const { surface } = decision;
+      ps.drag = { kind: 'surface', surface, drag: decision.drag, ox: p.x - num(surface.x), oy: p.y - num(surface.y) };
+      if (vars.selectedSurfaceId !== surface.id) {
+        vars.selectedSurfaceId = surface.id;
+        editor.renderSurfaceList();
       }
       return true;
     }
@@ -122,11 +122,11 @@ export function dragTo(editor: PreviewEditor, ps: PointerState, p: Point, canvas
       layout[drag.key as AnchorKey] = elementAnchor(drag.key, p, canvasWidth, canvasHeight);
       break;
     }
-    case 'screen': {
+    case 'surface': {
       const output = editor.activeOutput();
       if (!output) return;
-      if (drag.drag === 'move') Object.assign(drag.screen, moveSurface(output, drag.screen, p, drag.ox, drag.oy));
-      else Object.assign(drag.screen, resizeSurface(output, drag.screen, p));
+      if (drag.drag === 'move') Object.assign(drag.surface, moveSurface(output, drag.surface, p, drag.ox, drag.oy));
+      else Object.assign(drag.surface, resizeSurface(output, drag.surface, p));
       break;
     }
     case 'output':
@@ -142,7 +142,7 @@ export function dragLabel(drag: Drag): string {
   switch (drag.kind) {
     case 'overlay': return `move ${overlayName(drag.overlay)}`;
     case 'element': return `move ${elementName(drag.key)}`;
-    case 'screen': return `${drag.drag} ${drag.screen.label}`;
+    case 'surface': return `${drag.drag} ${drag.surface.label}`;
     case 'output': return `move ${drag.output.name}`;
   }
 }

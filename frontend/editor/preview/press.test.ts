@@ -1,10 +1,10 @@
 import { describe, expect, it } from 'vitest';
-import { makeOutput, type ScreenRecord } from '../../project';
+import { makeOutput, type SurfaceRecord } from '../../project';
 import type { Overlay } from '../../render';
 import { cursorAt, decidePress, noOutputPress, type PressContext } from './press';
 
-const screen = { id: 7, label: 'S', x: 0, y: 0, w: 100, h: 100, color: '#fff', card: {} } as unknown as ScreenRecord;
-const out = { ...makeOutput(3, 'OUT'), screens: [screen] };
+const surface = { id: 7, label: 'S', x: 0, y: 0, w: 100, h: 100, color: '#fff', card: {} } as unknown as SurfaceRecord;
+const out = { ...makeOutput(3, 'OUT'), screens: [surface] };
 
 function ctx(over: Partial<PressContext>): PressContext {
   return { mode: 'card', overlays: [], hitboxes: [], activeOutput: out, outputs: [out], lastOutputPress: noOutputPress, now: 1000, ...over };
@@ -35,8 +35,8 @@ describe('decidePress', () => {
       { key: 'screen-move-7', bbox: [0, 0, 100, 100] as [number, number, number, number] },
       { key: 'screen-resize-7', bbox: [80, 80, 20, 20] as [number, number, number, number] },
     ];
-    expect(decidePress(ctx({ mode: 'map', hitboxes: map }), { x: 90, y: 90 })).toEqual({ kind: 'screen', screen, drag: 'resize' });
-    expect(decidePress(ctx({ mode: 'map', hitboxes: map }), { x: 50, y: 50 })).toEqual({ kind: 'screen', screen, drag: 'move' });
+    expect(decidePress(ctx({ mode: 'map', hitboxes: map }), { x: 90, y: 90 })).toEqual({ kind: 'surface', surface, drag: 'resize' });
+    expect(decidePress(ctx({ mode: 'map', hitboxes: map }), { x: 50, y: 50 })).toEqual({ kind: 'surface', surface, drag: 'move' });
   });
 
   it('a box of a surface no longer on the open output starts nothing', () => {

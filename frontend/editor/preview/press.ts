@@ -1,7 +1,7 @@
 // What a press on the preview picks, in order of priority, and the cursor
 // shown over the preview. Pure: the caller applies the decision.
 import type { Bbox, Overlay } from '../../render';
-import type { OutputRecord, ScreenRecord } from '../../project';
+import type { OutputRecord, SurfaceRecord } from '../../project';
 import { insideBox, type Point } from './geometry';
 import type { EditorMode } from './types';
 
@@ -12,7 +12,7 @@ export interface HitboxLike { key: string; bbox: Bbox; }
 
 export type PressDecision =
   | { kind: 'overlay'; overlay: Overlay }
-  | { kind: 'screen'; screen: ScreenRecord; drag: 'move' | 'resize' }
+  | { kind: 'surface'; surface: SurfaceRecord; drag: 'move' | 'resize' }
   | { kind: 'output'; output: OutputRecord }
   | { kind: 'openOutput'; output: OutputRecord }
   | { kind: 'element'; key: string }
@@ -61,7 +61,7 @@ export function isDoublePress(last: OutputPress, id: number, now: number): boole
   return last.id === id && now - last.time < doublePressMs;
 }
 
-const screenKey = /^screen-(move|resize)-(.+)$/;
+const surfaceKey = /^screen-(move|resize)-(.+)$/;
 const outputKey = /^output-move-(.+)$/;
 
 /** Decides what a press at P does: overlay, surface, output, element, or nothing. */
@@ -73,11 +73,11 @@ export function decidePress(ctx: PressContext, p: Point): PressDecision {
   const hit = hitboxAt(ctx.hitboxes, p);
   if (!hit) return { kind: 'empty' };
 
-  const screenMatch = screenKey.exec(hit.key);
-  if (screenMatch) {
-    const id = Number(screenMatch[2]);
-    const screen = ctx.activeOutput?.screens.find((s) => s.id === id);
-    return screen ? { kind: 'screen', screen, drag: screenMatch[1] as 'move' | 'resize' } : { kind: 'stale' };
+  const surfaceMatch = surfaceKey.exec(hit.key);
+  if (surfaceMatch) {
+    const id = Number(surfaceMatch[2]);
+    const surface = ctx.activeOutput?.screens.find((s) => s.id === id);
+    return surface ? { kind: 'surface', surface, drag: surfaceMatch[1] as 'move' | 'resize' } : { kind: 'stale' };
   }
   const outputMatch = outputKey.exec(hit.key);
   if (outputMatch) {

@@ -32,6 +32,8 @@ export interface PreviewDeps {
   outputLoad?: () => OutputLoad | undefined;
   /** Shown while the preview leaves frames out for the live output. */
   reducedNote?: { hidden: boolean };
+  /** Runs `then` as the page's next task, after the window's rendering (a message to itself when absent). */
+  afterRendering?: (then: () => void) => void;
   /**
    * While paused, draw only when the picture could have changed (default
    * true). A full-raster map of many surfaces takes long enough to draw
@@ -52,6 +54,19 @@ export interface PreviewHandle {
   invalidate(): void;
   /** Stops the loop and removes every listener. */
   stop(): void;
+}
+
+// One channel, made on first use: a message to itself comes back as a task of
+// its own once the rendering that follows the current task is done.
+let channel: MessageChannel | undefined;
+const waiting: Array<() => void> = [];
+function nextTask(then: () => void): void {
+  if (!channel) {
+    channel = new MessageChannel();
+    channel.port1.onmessage = () => waiting.shift()?.();
+  }
+  waiting.push(then);
+  channel.port2.postMessage(null);
 }
 
 function isElement(target: EventTarget | null, names: readonly string[]): boolean {
@@ -79,6 +94,7 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
   const pointerCanvas = canvas as unknown as PointerCanvas;
   const stage = stageParts(canvas);
   const pacer = createPacer();
+  const afterRendering = deps.afterRendering ?? nextTask;
 
   let clock: Clock = { playhead: vars.playhead, lastStamp: now(), lastSecond: -1 };
   let frameHandle: number | undefined;
@@ -132,12 +148,16 @@ export function initPreview(deps: PreviewDeps): PreviewHandle {
     if (advanced.beep) beep(state.fps);
 
     // A drag, and a paused preview (which draws only on change), are never held back.
-    const shown = pacer.shouldDraw(stamp, deps.outputLoad?.(), ps.drag !== null || !vars.playing);
+    const load = deps.outputLoad?.();
+    const shown = pacer.shouldDraw(stamp, load, ps.drag !== null || !vars.playing);
     if (!exporting && editor.projectOpen()) {
       if (shown) {
         const started = now();
         draw();
         pacer.drew(stamp, now() - started);
+        // The window's rendering of the drawing runs after this task: the
+        // next task starts once it is done.
+        if (load?.streaming) afterRendering(() => pacer.settled(now() - started));
       }
     } else {
       invalid = true;

@@ -17,10 +17,10 @@ export interface PreviewVars {
   /** Seconds, 0 ≤ playhead < duration. */
   playhead: number;
   selectedOverlayId: number | null;
-  selectedScreenId: number | null;
+  selectedSurfaceId: number | null;
   selectedOutputId: number | null;
   activeOutputId: number | null;
-  editingScreenId: number | null;
+  editingSurfaceId: number | null;
 }
 
 export interface PreviewEditor {
@@ -49,7 +49,7 @@ export interface PreviewEditor {
   drawingVersion(): string;
   /** The lists mark a new selection. */
   renderOverlayList(): void;
-  renderScreenList(): void;
+  renderSurfaceList(): void;
   renderOutputList(): void;
 }
 

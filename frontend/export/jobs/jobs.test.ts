@@ -2,7 +2,7 @@ import { describe, expect, it, vi } from 'vitest';
 import type { OutputRecord } from '../../project/index';
 import { cancelledOutcome, savedOutcome, type SaveOutcome } from '../../project/index';
 import { makeExportJobs, type ExportButtonId } from './jobs';
-import { fakeDeps, projectState, screen, type FakeDepsOptions } from './testing';
+import { fakeDeps, projectState, surface, type FakeDepsOptions } from './testing';
 
 // OUTPUT 1 holds two ticked surfaces (US with the sync flash, S/L) and an unticked one;
 // the second output has no name; OUTPUT/1 sanitises to the first one's folder.
@@ -11,13 +11,13 @@ function fixture() {
     {
       id: 1, name: 'OUTPUT 1', width: 1920, height: 1080,
       screens: [
-        screen(1, 'US', 1920, 1080, {}, { syncFlash: true }),
-        screen(2, 'US', 1920, 1080, { include: false }),
-        screen(3, 'S/L', 1280, 720),
+        surface(1, 'US', 1920, 1080, {}, { syncFlash: true }),
+        surface(2, 'US', 1920, 1080, { include: false }),
+        surface(3, 'S/L', 1280, 720),
       ],
     },
-    { id: 2, name: '', width: 1280, height: 720, px: 1920, screens: [screen(4, 'US', 640, 360)] },
-    { id: 3, name: 'OUTPUT/1', width: 3841, height: 2160, py: 1080, screens: [screen(5, 'US', 1920, 1080)] },
+    { id: 2, name: '', width: 1280, height: 720, px: 1920, screens: [surface(4, 'US', 640, 360)] },
+    { id: 3, name: 'OUTPUT/1', width: 3841, height: 2160, py: 1080, screens: [surface(5, 'US', 1920, 1080)] },
   ], { width: 1921, height: 1081, syncFlash: true, fps: 25, duration: 10 });
   const [first, unnamed, third] = state.project.outputs as [OutputRecord, OutputRecord, OutputRecord];
   return { state, first, unnamed, third };

@@ -3,7 +3,7 @@
 import {
   deriveSurfaceCard, drawOutputMap, drawProjectCanvas, isDelivered, num, outcomeText, projectCanvasSize, savedAs, stoppedText,
 } from '../../project/index';
-import type { CanvasSubject, OutputRecord, SaveOutcome, ScreenRecord, State } from '../../project/index';
+import type { CanvasSubject, OutputRecord, SaveOutcome, SurfaceRecord, State } from '../../project/index';
 import { renderCard, type Card } from '../../render/index';
 import { isMovFormat, type ClipFormat, type HostFile, type MovFormat, type MovResult, type Mp4Request, type Mp4Result } from '../video/index';
 import type { ZipEntry } from '../zip/index';
@@ -21,7 +21,7 @@ export interface ExportDeps {
   /** The open output, if any. */
   activeOutput(): OutputRecord | null | undefined;
   /** The surface whose card is being edited, if any. */
-  editingScreen(): ScreenRecord | null | undefined;
+  editingSurface(): SurfaceRecord | null | undefined;
   /** The card of the card view: the edited surface's effective card, else the state record itself. */
   resolveActiveCard(): Card;
   /** The preview's time in seconds; it stands still while an export runs. */
@@ -62,8 +62,8 @@ const uncancelled: ExportRun = { signal: new AbortController().signal };
 
 const noOptions = {};
 
-const ticked = (screen: ScreenRecord) => screen.include !== false;
-const flashes = (screen: ScreenRecord) => Boolean(screen.card?.syncFlash);
+const ticked = (surface: SurfaceRecord) => surface.include !== false;
+const flashes = (surface: SurfaceRecord) => Boolean(surface.card?.syncFlash);
 
 /** The same card with the four moving parts off, for the archive's static stills. */
 export function cleanCard(card: Card): Card {
@@ -148,8 +148,8 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
   }
 
   const editedLabel = () => {
-    const screen = deps.editingScreen();
-    return screen ? screen.label ?? '' : null;
+    const surface = deps.editingSurface();
+    return surface ? surface.label ?? '' : null;
   };
 
   return {
@@ -183,27 +183,27 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     },
 
     async exportCardsPng({ signal } = uncancelled) {
-      const screens = openOutput().screens.filter(ticked);
-      if (screens.length === 0) return sink.status(statusTexts.noTicked);
-      assertAllDrawable('Card', screens.map((s) => [num(s.w), num(s.h)]));
+      const surfaces = openOutput().screens.filter(ticked);
+      if (surfaces.length === 0) return sink.status(statusTexts.noTicked);
+      assertAllDrawable('Card', surfaces.map((s) => [num(s.w), num(s.h)]));
       const t = deps.playhead();
-      sink.status(await eachFile(signal, screens.length, 'card PNG', async (index) => {
-        const screen = screens[index]!;
-        const card = deriveSurfaceCard(state, screen);
-        const width = num(screen.w), height = num(screen.h);
+      sink.status(await eachFile(signal, surfaces.length, 'card PNG', async (index) => {
+        const surface = surfaces[index]!;
+        const card = deriveSurfaceCard(state, surface);
+        const width = num(surface.w), height = num(surface.h);
         const blob = await still(signal, 'Card', width, height, (c) => renderCard(c, card, t, noOptions));
-        return [blob, cardPngName(safe, screen.label ?? '', width, height)];
-      }, (index) => sink.progress((index + 1) / screens.length)));
+        return [blob, cardPngName(safe, surface.label ?? '', width, height)];
+      }, (index) => sink.progress((index + 1) / surfaces.length)));
     },
 
     async exportCardsMp4({ signal } = uncancelled) {
-      const screens = openOutput().screens.filter(ticked);
-      if (screens.length === 0) return sink.status(statusTexts.noTicked);
-      assertAllDrawable('Card', screens.map((s) => [num(s.w), num(s.h)]));
-      sink.status(await eachFile(signal, screens.length, clipText('card MP4'), async (index) => {
-        const screen = screens[index]!;
-        sink.status(encodingOf(index, screens.length, screen.label ?? ''));
-        const [result, fileName] = await cardMp4(signal, deriveSurfaceCard(state, screen), screen.label ?? '', (f) => sink.progress((index + f) / screens.length));
+      const surfaces = openOutput().screens.filter(ticked);
+      if (surfaces.length === 0) return sink.status(statusTexts.noTicked);
+      assertAllDrawable('Card', surfaces.map((s) => [num(s.w), num(s.h)]));
+      sink.status(await eachFile(signal, surfaces.length, clipText('card MP4'), async (index) => {
+        const surface = surfaces[index]!;
+        sink.status(encodingOf(index, surfaces.length, surface.label ?? ''));
+        const [result, fileName] = await cardMp4(signal, deriveSurfaceCard(state, surface), surface.label ?? '', (f) => sink.progress((index + f) / surfaces.length));
         return [result.blob, fileName];
       }));
     },
@@ -246,16 +246,16 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     },
 
     async exportAllCardsZip({ signal } = uncancelled) {
-      const all = state.project.outputs.flatMap((output) => output.screens.map((screen) => ({ output, screen })));
+      const all = state.project.outputs.flatMap((output) => output.screens.map((surface) => ({ output, surface })));
       if (all.length === 0) return sink.status(statusTexts.noSurfaces);
-      assertAllDrawable('Card', all.map(({ screen }) => [num(screen.w), num(screen.h)]));
+      assertAllDrawable('Card', all.map(({ surface }) => [num(surface.w), num(surface.h)]));
       const paths = new ZipPaths(safe);
       const entries: ZipEntry[] = [];
-      for (const { output, screen } of all) {
-        const card = cleanCard(deriveSurfaceCard(state, screen));
+      for (const { output, surface } of all) {
+        const card = cleanCard(deriveSurfaceCard(state, surface));
         const width = num(card.width), height = num(card.height);
         const blob = await still(signal, 'Card', width, height, (c) => renderCard(c, card, 0, noOptions));
-        entries.push({ path: paths.take(output.name ?? '', screen.label ?? '', width, height), blob });
+        entries.push({ path: paths.take(output.name ?? '', surface.label ?? '', width, height), blob });
         sink.progress(entries.length / all.length);
       }
       sink.status(statusTexts.zipping);

@@ -2,15 +2,15 @@ import { describe, expect, it } from 'vitest';
 import type { OutputRecord, State } from '../../project/index';
 import { makeExportJobs, type ExportButtonId } from './jobs';
 import { exportState, runExport } from './runExport';
-import { fakeDeps, projectState, screen, type FakeDepsOptions } from './testing';
+import { fakeDeps, projectState, surface, type FakeDepsOptions } from './testing';
 
 // OUTPUT 1 is fine; WIDE is 2^31 px wide with a fine surface; SQUARE holds a
 // surface of more pixels than any canvas while each side is allowed.
 function fixture() {
   const state = projectState([
-    { id: 1, name: 'OUTPUT 1', width: 1920, height: 1080, screens: [screen(1, 'US', 1920, 1080)] },
-    { id: 2, name: 'WIDE', width: 2147483648, height: 1080, py: 1080, screens: [screen(2, 'US', 1920, 1080)] },
-    { id: 3, name: 'SQUARE', width: 1920, height: 1080, py: 2160, screens: [screen(3, 'US', 1920, 1080), screen(4, 'BIG', 16384, 16385)] },
+    { id: 1, name: 'OUTPUT 1', width: 1920, height: 1080, screens: [surface(1, 'US', 1920, 1080)] },
+    { id: 2, name: 'WIDE', width: 2147483648, height: 1080, py: 1080, screens: [surface(2, 'US', 1920, 1080)] },
+    { id: 3, name: 'SQUARE', width: 1920, height: 1080, py: 2160, screens: [surface(3, 'US', 1920, 1080), surface(4, 'BIG', 16384, 16385)] },
   ], { fps: 25, duration: 10 });
   const [ok, wide, square] = state.project.outputs as [OutputRecord, OutputRecord, OutputRecord];
   return { state, ok, wide, square };

@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import { makeExportJobs } from './jobs';
 import { cancelExport, exportState, runExport, type ExportPanelParts } from './runExport';
-import { fakeDeps, projectState, screen } from './testing';
+import { fakeDeps, projectState, surface } from './testing';
 import type { Mp4Result } from '../video/index';
 
 function panel(): ExportPanelParts & { status: { textContent: string | null }; cancel: { hidden: boolean } } {
@@ -97,7 +97,7 @@ describe('Cancel', () => {
 
   it('stops an archive between two cards: no archive is built or handed over', async () => {
     const parts = panel();
-    const state = projectState([{ id: 1, name: 'A', width: 64, height: 36, screens: [screen(1, 'L', 32, 18), screen(2, 'R', 32, 18)] }]);
+    const state = projectState([{ id: 1, name: 'A', width: 64, height: 36, screens: [surface(1, 'L', 32, 18), surface(2, 'R', 32, 18)] }]);
     const { deps, sink, rec } = fakeDeps(state);
     let zipped = false;
     deps.zipFiles = async () => { zipped = true; return new Blob([]); };

@@ -1,6 +1,6 @@
 // Stand-ins for the jobs' surroundings: a project, the editor's getters and
 // recording encoders, for tests of what each button makes.
-import { downloadedOutcome, normalizeState, type OutputRecord, type SaveOutcome, type ScreenRecord, type State } from '../../project/index';
+import { downloadedOutcome, normalizeState, type OutputRecord, type SaveOutcome, type SurfaceRecord, type State } from '../../project/index';
 import { RecordingContext } from '../../render/testing/recordingContext';
 import type { Mp4Request, Mp4Result } from '../video/index';
 import type { ZipEntry } from '../zip/index';
@@ -10,8 +10,8 @@ import type { ExportDeps, ExportSink } from './jobs';
 export const sanitise = (text: string) => (text ? text : 'card').replace(/[^A-Za-z0-9_-]+/g, '_');
 
 /** A stored surface; its card is completed when the state is normalised. */
-export function screen(id: number, label: string, w: number, h: number, extra: Partial<ScreenRecord> = {}, card: Record<string, unknown> = {}): ScreenRecord {
-  return { id, label, x: 0, y: 0, w, h, color: '#ffffff', include: true, card: card as ScreenRecord['card'], ...extra };
+export function surface(id: number, label: string, w: number, h: number, extra: Partial<SurfaceRecord> = {}, card: Record<string, unknown> = {}): SurfaceRecord {
+  return { id, label, x: 0, y: 0, w, h, color: '#ffffff', include: true, card: card as SurfaceRecord['card'], ...extra };
 }
 
 export function projectState(outputs: Partial<OutputRecord>[], fields: Record<string, unknown> = {}): State {
@@ -29,7 +29,7 @@ export interface Recorded {
 
 export interface FakeDepsOptions {
   activeOutput?: OutputRecord | null;
-  editing?: ScreenRecord | null;
+  editing?: SurfaceRecord | null;
   playhead?: number;
   mp4Bytes?: number;
   /** Encodes the beep when asked (a platform with AAC). */
@@ -45,7 +45,7 @@ export function fakeDeps(state: State, options: FakeDepsOptions = {}): { deps: E
   const deps: ExportDeps = {
     state,
     activeOutput: () => options.activeOutput ?? null,
-    editingScreen: () => options.editing ?? null,
+    editingSurface: () => options.editing ?? null,
     resolveActiveCard: () => (options.editing ? { ...options.editing.card, width: options.editing.w, height: options.editing.h, fps: state.fps, duration: state.duration, countDown: state.countDown, timecodeStart: state.timecodeStart } : state),
     playhead: () => options.playhead ?? 0,
     saveBlob: async (blob, name) => {

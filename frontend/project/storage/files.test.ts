@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
-import { cardDefaults } from '../../render';
-import { addScreen } from '../screens';
+import { cardFieldOrder } from '../../render';
+import { addSurface } from '../surfaces';
 import { state } from '../state';
 import { saveHub } from './hub';
 import {
@@ -37,15 +37,15 @@ describe('the file wrapper', () => {
 });
 
 describe('the card file', () => {
-  it('lists the card defaults in their order, then the size', () => {
-    expect(cardFileFields).toEqual([...Object.keys(cardDefaults), 'width', 'height']);
+  it('lists the card defaults in their order, then the size, then the settings added later', () => {
+    expect(cardFileFields).toEqual(cardFieldOrder);
   });
 
   it('holds exactly those fields from the standalone card, named "design"', async () => {
     state.title = 'HELLO';
     state.width = 1280;
     state.overlays.push({ id: 3, type: 'image', dataURL: 'data:,', img: {} as never, _bbox: [0, 0, 1, 1] } as never);
-    h.show('panel', await saveCardFile(h.handOff, h.screen));
+    h.show('panel', await saveCardFile(h.handOff, h.surface));
     const file = await lastFile();
     expect(file.name).toBe('barsmith-card_design.json');
     expect(file.type).toBe('application/json');
@@ -58,13 +58,13 @@ describe('the card file', () => {
 
   it('carries an edited surface\'s size and sanitised label', async () => {
     const output = state.project.outputs[0]!;
-    const screen = addScreen(output)!;
-    screen.label = 'IMAG L';
-    screen.w = 640;
-    screen.h = 360;
-    (screen.card as unknown as Record<string, unknown>).width = 9999;
-    h.screen = screen;
-    h.show('panel', await saveCardFile(h.handOff, h.screen));
+    const surface = addSurface(output)!;
+    surface.label = 'IMAG L';
+    surface.w = 640;
+    surface.h = 360;
+    (surface.card as unknown as Record<string, unknown>).width = 9999;
+    h.surface = surface;
+    h.show('panel', await saveCardFile(h.handOff, h.surface));
     const file = await lastFile();
     expect(file.name).toBe('barsmith-card_IMAG_L.json');
     expect(file.json.data).toMatchObject({ width: 640, height: 360 });
@@ -85,7 +85,7 @@ describe('project and output files', () => {
     const output = state.project.outputs[0]!;
     output.name = 'LED-WALL (main)';
     output.ndi = true;
-    addScreen(output);
+    addSurface(output);
     h.show('panel', await saveOutputFile(h.handOff, output));
     const file = await lastFile();
     expect(file.name).toBe('barsmith-output_LED-WALL_main_.json');

@@ -2,7 +2,7 @@
 // their suggested names and the status texts of saving them.
 import type { Card } from '../../render';
 import { outcomeText, savedAs, type SaveOutcome } from '../handOff';
-import { deriveSurfaceCard, type OutputRecord, type ScreenRecord } from '../record';
+import { deriveSurfaceCard, type OutputRecord, type SurfaceRecord } from '../record';
 import { stripTransient } from '../serialize';
 import { state } from '../state';
 import { findEntry, loadHub, readProject } from './hub';
@@ -39,6 +39,8 @@ export const cardFileFields = [
   'showGrid', 'showCircles', 'showColorBars', 'showRamp', 'showCounter', 'showMotion',
   'showBorder', 'showInfo', 'showSafe', 'showPixelCheck', 'showLevels', 'showFocusStars',
   'syncFlash', 'showTimecode', 'title', 'overlays', 'layout', 'width', 'height',
+  // Added later: after every older field.
+  'showFrameCode',
 ] as const;
 
 /** A card file's `data` taken from an active card, in the card file's field order. */
@@ -80,7 +82,7 @@ export function saveProjectFile(handOff: FileHandOff): Promise<string> {
 }
 
 /** The side panel's "Save card" (card mode): the active card, named after the edited surface. */
-export function saveCardFile(handOff: FileHandOff, surface: ScreenRecord | null): Promise<string> {
+export function saveCardFile(handOff: FileHandOff, surface: SurfaceRecord | null): Promise<string> {
   const card = surface ? deriveSurfaceCard(state, surface) : state;
   const suffix = surface ? handOff.safeFileName(surface.label) : 'design';
   return saveAndSay(handOff, 'card', cardFileData(card), `barsmith-card_${suffix}.json`, 'Card design saved');

@@ -1,5 +1,5 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { addScreen } from '../screens';
+import { addSurface } from '../surfaces';
 import { state } from '../state';
 import { loadHub } from './hub';
 import { importFile, importFromPicker, importMessages as msg } from './importFile';
@@ -127,7 +127,7 @@ describe('an output file', () => {
     h.mode = mode;
     const first = state.project.outputs[0]!;
     first.width = 3840;
-    addScreen(first);
+    addSurface(first);
     const data = { id: 1, name: 'LED WALL', px: 5, py: 7, screens: [{ id: 2, label: 'A', card: { pattern: 'smpte' } }, { id: 2, label: 'B' }] };
     expect(await importText(wrap('output', data))).toBe(message);
     const output = state.project.outputs[1]!;
@@ -174,13 +174,13 @@ describe('a card file', () => {
 
   it('on a surface\'s card keeps the surface\'s rectangle and the standalone size', async () => {
     createProject('Mine');
-    const screen = addScreen(state.project.outputs[0]!)!;
-    h.screen = screen;
+    const surface = addSurface(state.project.outputs[0]!)!;
+    h.surface = surface;
     expect(await importText(wrap('card', design))).toBe(msg.cardImported);
-    expect(screen.card).toMatchObject({ pattern: 'led', title: 'IMPORTED' });
-    expect(screen).toMatchObject({ w: 960, h: 1080 });
-    expect(screen.card).not.toHaveProperty('width');
-    expect(screen.card).not.toHaveProperty('fps');
+    expect(surface.card).toMatchObject({ pattern: 'led', title: 'IMPORTED' });
+    expect(surface).toMatchObject({ w: 960, h: 1080 });
+    expect(surface.card).not.toHaveProperty('width');
+    expect(surface.card).not.toHaveProperty('fps');
     expect(state).toMatchObject({ width: 1920, height: 1080, title: '' });
   });
 

@@ -5,7 +5,7 @@ import { edit } from '../changes';
 import { decodeOverlayImages } from '../images';
 import { completeCard, normalizeState, ProjectFormatError } from '../normalize';
 import { importOutput } from '../outputs';
-import { num, type ScreenRecord } from '../record';
+import { num, type SurfaceRecord } from '../record';
 import { isRecord } from '../serialize';
 import { replaceState, state } from '../state';
 import { isWritable } from './hub';
@@ -21,7 +21,7 @@ export interface ImportContext {
   /** The project overview shows (an imported output is then in sight). */
   projectShown: boolean;
   /** The surface whose card is open, or null. */
-  editingSurface: ScreenRecord | null;
+  editingSurface: SurfaceRecord | null;
   /** Asks a yes/no question; inside the desktop host the answer comes later. */
   confirm(question: string): Promise<boolean>;
 }
@@ -76,15 +76,15 @@ function side(value: unknown): number | null {
  * The standalone card also takes the file's size; a surface keeps its
  * rectangle.
  */
-function importCard(data: Record<string, unknown>, screen: ScreenRecord | null): void {
-  const target = (screen ? screen.card : state) as unknown as Record<string, unknown>;
+function importCard(data: Record<string, unknown>, surface: SurfaceRecord | null): void {
+  const target = (surface ? surface.card : state) as unknown as Record<string, unknown>;
   const present: Record<string, unknown> = {};
   for (const key of Object.keys(cardDefaults)) {
     if (Object.hasOwn(data, key)) present[key] = data[key];
   }
   const checked = completeCard(present) as unknown as Record<string, unknown>;
   for (const key of Object.keys(present)) target[key] = checked[key];
-  if (!screen) {
+  if (!surface) {
     const width = side(data.width);
     const height = side(data.height);
     if (width !== null) {
@@ -127,8 +127,8 @@ async function apply(parsed: unknown, fileName: string, context: ImportContext):
     case 'card': {
       if (!context.cardOpen) return importMessages.openCardFirst;
       if (!isRecord(data)) throw new TypeError('card data is not a record');
-      const screen = context.editingSurface;
-      edit('import card', () => importCard(data, screen));
+      const surface = context.editingSurface;
+      edit('import card', () => importCard(data, surface));
       return importMessages.cardImported;
     }
     default:

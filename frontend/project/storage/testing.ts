@@ -3,7 +3,7 @@
 import { vi, type Mock } from 'vitest';
 import { subscribe } from '../changes';
 import { downloadedOutcome, type SaveOutcome } from '../handOff';
-import type { ScreenRecord } from '../record';
+import type { SurfaceRecord } from '../record';
 import type { FileHandOff } from './files';
 import type { ImportContext, ImportReport, StatusLine } from './importFile';
 import { onStoreWarning } from './session';
@@ -39,7 +39,7 @@ export interface Harness {
   warnings: Array<string | null>;
   files: Array<{ name: string; text: Promise<string>; type: string }>;
   mode: 'card' | 'map' | 'project';
-  screen: ScreenRecord | null;
+  surface: SurfaceRecord | null;
   answer: boolean;
   /** What the next hand-off of a file comes to (a browser download unless a test says otherwise). */
   outcome: SaveOutcome;
@@ -66,7 +66,7 @@ export function installHarness(): Harness {
   const store = new MemoryStore();
   const previousStore = setStore(store);
   const h = {
-    store, status: [], warnings: [], files: [], mode: 'card', screen: null, answer: true, outcome: downloadedOutcome,
+    store, status: [], warnings: [], files: [], mode: 'card', surface: null, answer: true, outcome: downloadedOutcome,
   } as unknown as Harness;
   h.hooks = {
     syncNdi: vi.fn<() => void>(),
@@ -83,7 +83,7 @@ export function installHarness(): Harness {
     safeFileName: (text) => (text ? text.replace(/[^A-Za-z0-9_-]+/g, '_') : 'card'),
   };
   h.context = () => ({
-    cardOpen: h.mode === 'card', projectShown: h.mode === 'project', editingSurface: h.screen, confirm: h.hooks.confirm,
+    cardOpen: h.mode === 'card', projectShown: h.mode === 'project', editingSurface: h.surface, confirm: h.hooks.confirm,
   });
   h.show = (line, text) => { if (text) h.status.push([line, text]); };
   h.report = (result) => { if (result) h.status.push([result.line, result.message]); };

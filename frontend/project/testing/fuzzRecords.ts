@@ -94,7 +94,7 @@ function card(rng: Rng): { [key: string]: Json } {
   return c;
 }
 
-function screen(rng: Rng, id: number): { [key: string]: Json } {
+function surface(rng: Rng, id: number): { [key: string]: Json } {
   return {
     id, label: pick(rng, ['S/L', 'S/R', 'IMAG L']), x: int(rng, 900), y: int(rng, 500),
     w: 200 + int(rng, 900), h: 100 + int(rng, 500), color: '#00e08a', include: true, rot: pick(rng, [0, 0, 30, -90]),
@@ -106,7 +106,7 @@ function output(rng: Rng, id: number): { [key: string]: Json } {
   return {
     id, name: `OUTPUT ${id}`, width: 1920, height: 1080, px: (id - 1) * 1920, py: 0,
     animation: pick(rng, ['none', 'swipe', 'perimeter']), animAngle: '', animColor: '#ffffff',
-    screens: [screen(rng, id * 10), screen(rng, id * 10 + 1)],
+    screens: [surface(rng, id * 10), surface(rng, id * 10 + 1)],
   };
 }
 

@@ -8,7 +8,7 @@ import { canvasTooLarge } from '../canvasLimits';
 import { setImageDecoder } from '../images';
 import { normalizeState, ProjectFormatError } from '../normalize';
 import { drawOutputMap } from '../outputMap';
-import { readOutput, readScreen } from '../outputSchema';
+import { readOutput, readSurface } from '../outputSchema';
 import { drawProjectCanvas, projectCanvasSize } from '../projectCanvas';
 import { defaultCard, deriveSurfaceCard } from '../record';
 import { isRecord } from '../serialize';
@@ -70,8 +70,8 @@ function knownUnreadable(text: string): boolean {
       try { normalizeState(data); return false; } catch (error) { return error instanceof ProjectFormatError; }
     case 'output': {
       if (!isRecord(data)) return true;
-      const screens = data.screens;
-      return screens !== undefined && screens !== null && (!Array.isArray(screens) || !screens.every(isRecord));
+      const surfaces = data.screens;
+      return surfaces !== undefined && surfaces !== null && (!Array.isArray(surfaces) || !surfaces.every(isRecord));
     }
     case 'card':
       return !isRecord(data);
@@ -100,11 +100,11 @@ function drawEveryMode(t: number, result: RunResult): void {
   frame([state.width, state.height], (rc) => renderCard(rc.asCanvas2D(), state, t));
   for (const output of state.project.outputs) {
     const view = readOutput(output);
-    for (const screen of view.screens) {
-      const s = readScreen(screen);
-      frame([s.w, s.h], (rc) => renderCard(rc.asCanvas2D(), deriveSurfaceCard(state, screen), t));
+    for (const surface of view.screens) {
+      const s = readSurface(surface);
+      frame([s.w, s.h], (rc) => renderCard(rc.asCanvas2D(), deriveSurfaceCard(state, surface), t));
     }
-    frame([view.width, view.height], (rc) => drawOutputMap(rc.asCanvas2D(), state, output, t, { showSelection: true, selectedScreenId: view.screens[0]?.id, hitboxes: [] }));
+    frame([view.width, view.height], (rc) => drawOutputMap(rc.asCanvas2D(), state, output, t, { showSelection: true, selectedSurfaceId: view.screens[0]?.id, hitboxes: [] }));
   }
   frame(projectCanvasSize(state), (rc) => drawProjectCanvas(rc.asCanvas2D(), state, t, { hitboxes: [], selectedOutputId: 1 }));
 }
@@ -168,7 +168,7 @@ export async function runRecord(seed: number, index: number): Promise<RunResult>
 }
 
 async function runRoute(record: FuzzRecord, route: Route, rng: () => number, store: MemoryStore,
-  setEditor: (mode: View, screen: typeof state.project.outputs[number]['screens'][number] | null) => void,
+  setEditor: (mode: View, surface: typeof state.project.outputs[number]['screens'][number] | null) => void,
   context: () => ImportContext, imported: (report: ImportReport | null) => void): Promise<void> {
   const file = { name: 'barsmith-Fuzz.json', text: async () => record.fileText };
   switch (route) {
@@ -178,12 +178,12 @@ async function runRoute(record: FuzzRecord, route: Route, rng: () => number, sto
     case 'import into an open project': {
       createProject('Target');
       const mode = (['card', 'project', 'map'] as const)[Math.floor(rng() * 3)]!;
-      let screen = null;
+      let surface = null;
       if (mode === 'card' && rng() < 0.5) {
         state.project.outputs[0]!.screens.push({ id: 2, label: 'S/L', x: 0, y: 0, w: 960, h: 1080, color: '#00e08a', card: defaultCard() });
-        screen = state.project.outputs[0]!.screens[0]!;
+        surface = state.project.outputs[0]!.screens[0]!;
       }
-      setEditor(mode, screen);
+      setEditor(mode, surface);
       imported(await importFile(file, context()));
       return;
     }

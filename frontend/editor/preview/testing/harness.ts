@@ -9,7 +9,7 @@ import type { Card } from '../../../render';
 import { typedStep } from '../../bindings';
 import { controlsOrigin } from '../../bindings';
 import type { HubEntry } from '../../../project';
-import { followEdits, makeOutputList, makeOverlayList, makeScreenList, makeSplashList } from '../../lists';
+import { followEdits, makeOutputList, makeOverlayList, makeSurfaceList, makeSplashList } from '../../lists';
 import { initPreview, type PreviewHandle } from '../index';
 import type { EditorMode, PreviewEditor } from '../types';
 
@@ -17,10 +17,10 @@ export interface HarnessCalls {
   save: number;
   openOutput: number[];
   renderOutputList: number;
-  renderScreenList: number;
+  renderSurfaceList: number;
   renderOverlayList: number;
   beeps: number;
-  editScreen: number[];
+  editSurface: number[];
 }
 
 const outputPresets = [
@@ -50,29 +50,29 @@ export function mountHarness(displayWidth = 960, skipUnchangedWhilePaused = true
     <div id="splashList"></div><p id="splashStatus"></p>`;
   const find = (id: string) => doc.getElementById(id)!;
 
-  const open = { mode: 'card' as EditorMode, activeOutputId: null as number | null, editingScreenId: null as number | null, exporting: false };
+  const open = { mode: 'card' as EditorMode, activeOutputId: null as number | null, editingSurfaceId: null as number | null, exporting: false };
   const vars = {
-    playing: false, playhead: 0, selectedOverlayId: null as number | null, selectedScreenId: null as number | null, selectedOutputId: null as number | null,
+    playing: false, playhead: 0, selectedOverlayId: null as number | null, selectedSurfaceId: null as number | null, selectedOutputId: null as number | null,
     get activeOutputId() { return open.activeOutputId; },
     set activeOutputId(id: number | null) { open.activeOutputId = id; },
-    get editingScreenId() { return open.editingScreenId; },
-    set editingScreenId(id: number | null) { open.editingScreenId = id; },
+    get editingSurfaceId() { return open.editingSurfaceId; },
+    set editingSurfaceId(id: number | null) { open.editingSurfaceId = id; },
   };
-  const calls: HarnessCalls = { save: 0, openOutput: [], renderOutputList: 0, renderScreenList: 0, renderOverlayList: 0, beeps: 0, editScreen: [] };
+  const calls: HarnessCalls = { save: 0, openOutput: [], renderOutputList: 0, renderSurfaceList: 0, renderOverlayList: 0, beeps: 0, editSurface: [] };
 
   const activeOutput = (): OutputRecord | undefined => state.project.outputs.find((o) => o.id === open.activeOutputId);
-  const editingScreen = () => activeOutput()?.screens.find((s) => s.id === open.editingScreenId);
-  const lists = { outputs: () => {}, screens: () => {}, overlays: () => {}, sync: (_s: unknown) => {} };
+  const editingSurface = () => activeOutput()?.screens.find((s) => s.id === open.editingSurfaceId);
+  const lists = { outputs: () => {}, surfaces: () => {}, overlays: () => {}, sync: (_s: unknown) => {} };
 
   const editor: PreviewEditor = {
     state,
     vars,
     currentMode: () => open.mode,
     activeOutput,
-    editedCard: () => editingScreen()?.card ?? state,
-    resolveActiveCard: (): Card => { const s = editingScreen(); return s ? deriveSurfaceCard(state, s) : state; },
+    editedCard: () => editingSurface()?.card ?? state,
+    resolveActiveCard: (): Card => { const s = editingSurface(); return s ? deriveSurfaceCard(state, s) : state; },
     getSetting: (key) => {
-      const s = editingScreen();
+      const s = editingSurface();
       if (s && key === 'width') return s.w;
       if (s && key === 'height') return s.h;
       return (s ? (s.card as unknown as Record<string, unknown>) : (state as unknown as Record<string, unknown>))[key];
@@ -85,13 +85,13 @@ export function mountHarness(displayWidth = 960, skipUnchangedWhilePaused = true
     commit: (label, options) => { commit(label, options); },
     drawingVersion: () => `${changeVersion()}.${pictureVersion()}`,
     renderOverlayList: () => { calls.renderOverlayList += 1; lists.overlays(); },
-    renderScreenList: () => { calls.renderScreenList += 1; lists.screens(); },
+    renderSurfaceList: () => { calls.renderSurfaceList += 1; lists.surfaces(); },
     renderOutputList: () => { calls.renderOutputList += 1; lists.outputs(); },
   };
   const listEditor = {
     ...editor,
     openOutput: editor.openOutput,
-    editScreen: (id: number) => { calls.editScreen.push(id); },
+    editSurface: (id: number) => { calls.editSurface.push(id); },
     saveOutputFile: () => {},
     typedStep,
     outputPresets,
@@ -106,15 +106,15 @@ export function mountHarness(displayWidth = 960, skipUnchangedWhilePaused = true
     subscribe: (listener) => { unsubscribe.push(subscribe(listener)); },
     controlsOrigin,
     renderOutputList: editor.renderOutputList,
-    renderScreenList: editor.renderScreenList,
+    renderSurfaceList: editor.renderSurfaceList,
     renderOverlayList: editor.renderOverlayList,
     draggedSurfaces: () => activeOutput()?.screens ?? [],
-    syncScreenFields: (s) => lists.sync(s),
+    syncSurfaceFields: (s) => lists.sync(s),
   });
   lists.outputs = makeOutputList(find('outputList'), listEditor);
-  const screenList = makeScreenList(find('screenList'), listEditor);
-  lists.screens = screenList.renderScreenList;
-  lists.sync = (s) => screenList.syncScreenFields(s as never);
+  const surfaceList = makeSurfaceList(find('screenList'), listEditor);
+  lists.surfaces = surfaceList.renderSurfaceList;
+  lists.sync = (s) => surfaceList.syncSurfaceFields(s as never);
   lists.overlays = makeOverlayList(find('overlayList'), listEditor);
 
   const hub: { projects: HubEntry[] } = { projects: [] };

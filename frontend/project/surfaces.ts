@@ -1,9 +1,9 @@
 // Surface operations on one output (the editor passes the open one).
 import { roundHalfUp } from '../render/index';
-import { takeScreenId } from './ids';
+import { takeSurfaceId } from './ids';
 import { decodeOverlayImages } from './images';
-import { readOutput, readScreen } from './outputSchema';
-import { defaultCard, surfacePalette, type OutputRecord, type ScreenRecord } from './record';
+import { readOutput, readSurface } from './outputSchema';
+import { defaultCard, surfacePalette, type OutputRecord, type SurfaceRecord } from './record';
 import { cloneRecord } from './serialize';
 
 /**
@@ -11,7 +11,7 @@ import { cloneRecord } from './serialize';
  * two split it into halves, later ones are quarters cascading by 64 px and
  * stopping at the right and bottom edges.
  */
-export function newScreenRect(W: number, H: number, n: number): Pick<ScreenRecord, 'x' | 'y' | 'w' | 'h'> {
+export function newSurfaceRect(W: number, H: number, n: number): Pick<SurfaceRecord, 'x' | 'y' | 'w' | 'h'> {
   const half = roundHalfUp(W / 2);
   if (n === 0) return { x: 0, y: 0, w: half, h: H };
   if (n === 1) return { x: half, y: 0, w: W - half, h: H };
@@ -22,34 +22,34 @@ export function newScreenRect(W: number, H: number, n: number): Pick<ScreenRecor
 }
 
 /** Appends a new surface with the palette's label and colour; nothing without an output. */
-export function addScreen(output: OutputRecord | undefined | null): ScreenRecord | undefined {
+export function addSurface(output: OutputRecord | undefined | null): SurfaceRecord | undefined {
   if (!output) return undefined;
   const n = output.screens.length;
   const { label, color } = surfacePalette(n);
   const { width, height } = readOutput(output);
-  const rect = newScreenRect(width, height, n);
-  const screen: ScreenRecord = { id: takeScreenId(), label, ...rect, color, include: true, card: defaultCard() };
-  output.screens.push(screen);
-  return screen;
+  const rect = newSurfaceRect(width, height, n);
+  const surface: SurfaceRecord = { id: takeSurfaceId(), label, ...rect, color, include: true, card: defaultCard() };
+  output.screens.push(surface);
+  return surface;
 }
 
 /** Appends a copy of the surface 48 px down and right, kept inside the output where it fits. */
-export function duplicateScreen(output: OutputRecord, source: ScreenRecord): ScreenRecord {
-  const screen = cloneRecord(source);
-  screen.id = takeScreenId();
-  screen.label = `${source.label ?? ''} 2`;
+export function duplicateSurface(output: OutputRecord, source: SurfaceRecord): SurfaceRecord {
+  const surface = cloneRecord(source);
+  surface.id = takeSurfaceId();
+  surface.label = `${source.label ?? ''} 2`;
   const { width, height } = readOutput(output);
-  const { x, y, w, h } = readScreen(source);
-  screen.x = Math.min(x + 48, Math.max(0, width - w));
-  screen.y = Math.min(y + 48, Math.max(0, height - h));
-  void decodeOverlayImages(screen.card?.overlays);
-  output.screens.push(screen);
-  return screen;
+  const { x, y, w, h } = readSurface(source);
+  surface.x = Math.min(x + 48, Math.max(0, width - w));
+  surface.y = Math.min(y + 48, Math.max(0, height - h));
+  void decodeOverlayImages(surface.card?.overlays);
+  output.screens.push(surface);
+  return surface;
 }
 
 /** Removes the surface from the output. Returns whether it was there. */
-export function deleteScreen(output: OutputRecord, screen: ScreenRecord): boolean {
-  const index = output.screens.indexOf(screen);
+export function deleteSurface(output: OutputRecord, surface: SurfaceRecord): boolean {
+  const index = output.screens.indexOf(surface);
   if (index < 0) return false;
   output.screens.splice(index, 1);
   return true;
