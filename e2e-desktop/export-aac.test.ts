@@ -4,9 +4,9 @@ import { join } from 'node:path';
 import { afterAll, beforeAll, expect, it } from 'vitest';
 import { launchApp, repoRoot, type DesktopApp } from './desktopApp';
 
-// The desktop host's WebKitGTK encodes the beep as AAC (GStreamer), whose
-// chunk stamps are wrong: every beep must still start on its flash frame.
-// The clip goes through the Export panel's button and the save dialog.
+// The desktop program encodes the beep as AAC with the host's encoder
+// (libavcodec's): every beep must start on its flash frame. The clip goes
+// through the Export panel's button and the save dialog.
 
 let app: DesktopApp;
 
@@ -27,11 +27,10 @@ async function screenshot(name: string): Promise<void> {
 
 const status = () => app.driver.executeScript<string>('return document.getElementById("exportStatus").textContent;');
 
-// WebKitGTK 2.50 makes its WebCodecs encoders without starting GStreamer:
-// an MP4 that is the session's first media work (no beep played yet) took
-// the web process down unless the export starts it itself. GStreamer also
-// hands frame 201 (8.04 s) back stamped 1 µs early, which must not fail a
-// clip longer than that.
+// An MP4 as the session's first media work (no beep played yet): with the
+// web view's encoders (WebKitGTK 2.50) it took the web process down unless
+// the export started GStreamer itself, and GStreamer handed frame 201
+// (8.04 s) back stamped 1 µs early. The host's encoder must do as well.
 it('a 9 s MP4 without beep as the first media work of the session', { timeout: 180_000 }, async () => {
   await app.driver.executeScript(`
     document.getElementById('newProject').click();
@@ -104,10 +103,9 @@ it('a 3 s 25 fps clip with the sync beep: 75 frames, AAC 48 kHz mono holding the
   expect(samples.length).toBeGreaterThanOrEqual(139_200);
 });
 
-// GStreamer's AAC encoder puts about 1600 samples (33 ms) of priming ahead
-// of the beep. The export measures it (a probe through the same encoder, read
-// back by Web Audio's file decoder) and skips it with an edit list, which
-// FFmpeg honours.
+// The AAC encoder puts its priming (1024 samples for libavcodec's) ahead of
+// the beep; the host says how much when the encoder opens, and the export
+// skips it with an edit list, which FFmpeg honours.
 it('every beep onset within 1 ms of its flash', () => {
   expect(flashes).toEqual([0, 25, 50]);
   // Beep onsets: the first sample of each burst that rises above the noise.

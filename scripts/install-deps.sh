@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   libwebkit2gtk-4.1-dev libbrotli-dev brotli
+  libavcodec-dev libavformat-dev libswscale-dev libavutil-dev
   gstreamer1.0-plugins-bad
   fonts-liberation fonts-dejavu-core fonts-symbola
   libgtest-dev libgmock-dev nlohmann-json3-dev

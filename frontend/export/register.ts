@@ -4,9 +4,10 @@
 import { state } from '../project/index';
 import type { Card } from '../render/index';
 import type { OutputRecord, SurfaceRecord } from '../project/index';
-import { exportMP4, type Mp4Request } from './video/index';
+import { hasHost } from '../host';
+import { exportMOV, exportMP4, type Mp4Request } from './video/index';
 import { zipFiles } from './zip/index';
-import { exportPNG, isExporting, wireExportPanel, type WiredExportPanel } from './jobs/index';
+import { exportPNG, isExporting, wireExportPanel, wireFormatChoice, type WiredExportPanel } from './jobs/index';
 import { saveBlob } from './saveBlob';
 import { safeFileName } from './safeFileName';
 
@@ -32,6 +33,7 @@ export function registerExports(editor: ExportEditor): RegisteredExports {
   let panel: WiredExportPanel | undefined;
   return {
     bind() {
+      const clipFormat = wireFormatChoice(document, hasHost());
       panel = wireExportPanel(document, {
         state,
         activeOutput: editor.activeOutput,
@@ -42,6 +44,8 @@ export function registerExports(editor: ExportEditor): RegisteredExports {
         safeFileName,
         exportPNG,
         exportMP4,
+        clipFormat,
+        exportMOV: (request, format, onProgress) => exportMOV(request, format, onProgress),
         zipFiles,
       });
     },

@@ -2,6 +2,7 @@
 // program, a download in a plain browser.
 import { exportBlob, hasHost } from '../host';
 import { cancelledOutcome, downloadedOutcome, type SaveOutcome } from '../project';
+import { isHostFile, type HostFile } from './video/index';
 
 /** How long a download's object URL stays valid. */
 export const revokeDelayMs = 10_000;
@@ -27,8 +28,9 @@ async function askHost(blob: Blob, name: string): Promise<SaveOutcome> {
  * Save dialogs come one at a time and in the order the files were handed
  * over: a file goes to the host only once the one before has been answered.
  */
-function handToHost(blob: Blob, name: string): Promise<SaveOutcome> {
-  const answered = queue.then(() => askHost(blob, name));
+function handToHost(blob: Blob | HostFile, name: string): Promise<SaveOutcome> {
+  // A file the host already holds (a QuickTime clip) is saved by the host itself.
+  const answered = queue.then(() => (isHostFile(blob) ? blob.save(name) : askHost(blob, name)));
   queue = answered;
   return answered;
 }
@@ -48,7 +50,8 @@ function download(blob: Blob, fileName: string): SaveOutcome {
  * resolves once the save dialog has been answered and the file written (or
  * not); in a browser at once, with the download started.
  */
-export function saveBlob(blob: Blob, fileName: string): Promise<SaveOutcome> {
+export function saveBlob(blob: Blob | HostFile, fileName: string): Promise<SaveOutcome> {
   if (hasHost()) return handToHost(blob, fileName);
+  if (isHostFile(blob)) return Promise.resolve({ kind: 'failed', error: 'this file is held by the desktop program' });
   return Promise.resolve(download(blob, fileName));
 }

@@ -75,6 +75,7 @@ const harness = {
       resolveActiveCard: () => cardOf(options.surfaceId),
       playhead: () => options.playhead ?? 0,
       saveBlob: async (blob, name) => {
+        if (!(blob instanceof Blob)) throw new Error('the gallery takes only files of the page');
         files.push({ name, blob });
         return downloadedOutcome;
       },

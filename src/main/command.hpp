@@ -21,6 +21,10 @@ namespace barsmith::shell {
 class SaveDialog;
 }
 
+namespace barsmith::encode {
+class EncoderService;
+}
+
 namespace barsmith {
 
 class SaveFolders;
@@ -47,6 +51,8 @@ struct CommandEnv {
     std::function<std::filesystem::path()> temp_dir;
     // Where save dialogs open; the dialog's own default when null.
     SaveFolders* save_folders { nullptr };
+    // The host's encoders; the encoder commands fail without them.
+    encode::EncoderService* encoders { nullptr };
 };
 
 // The value of header `name` as the page sent it; std::nullopt when absent.

@@ -3,6 +3,7 @@
 #include "barsmith/host_protocol.hpp"
 #include "commands.hpp"
 #include "common/text.hpp"
+#include "encoder_commands.hpp"
 #include "ndi_service.hpp"
 #include "return_commands.hpp"
 
@@ -146,6 +147,14 @@ struct CommandEntry {
     std::optional<Reply> (*run_later)(const CommandRequest&, CommandEnv&, const Answer&) = nullptr;
 };
 
+// Encoder commands answer from their session's thread; a caller that needs
+// the reply at once waits for it.
+template <std::optional<Reply> (*run)(const CommandRequest&, CommandEnv&, const Answer&)>
+Reply waiting(const CommandRequest& request, CommandEnv& env)
+{
+    return wait_for(run, request, env);
+}
+
 namespace names = protocol::commands;
 
 constexpr std::array<CommandEntry, names::all.size()> commands { {
@@ -155,6 +164,12 @@ constexpr std::array<CommandEntry, names::all.size()> commands { {
     { names::ndi_start, run_ndi_start },
     { names::ndi_frame, run_ndi_frame, run_ndi_frame_later },
     { names::ndi_stop, run_ndi_stop },
+    { names::encoder_open, waiting<encoder_open>, encoder_open },
+    { names::encoder_input, waiting<encoder_input>, encoder_input },
+    { names::encoder_flush, waiting<encoder_flush>, encoder_flush },
+    { names::encoder_close, encoder_close },
+    { names::encoder_info, encoder_info },
+    { names::encoder_save, encoder_save },
     { names::return_sources, run_return_sources },
     { names::return_start, run_return_start },
     { names::return_stop, run_return_stop },

@@ -4,6 +4,7 @@
 #include "command_line.hpp"
 #include "commands.hpp"
 #include "dispatch.hpp"
+#include "encoder_service.hpp"
 #include "file_io.hpp"
 #include "ndi_service.hpp"
 #include "page_loss_log.hpp"
@@ -77,6 +78,8 @@ int main(int argc, char** argv)
     env.save_dialog = &(*shell)->save_dialog();
     env.save_folders = &save_folders;
     env.temp_dir = barsmith::platform_temp_dir;
+    barsmith::encode::EncoderService encoders;
+    env.encoders = &encoders;
 #ifdef BARSMITH_TEST_HOOKS
     TestSaveDialog test_dialog;
     if (std::getenv("BARSMITH_TEST_SAVE_ANSWER"))
@@ -96,9 +99,11 @@ int main(int argc, char** argv)
     // What the return check refuses from the runtime goes to the diagnostics log.
     barsmith::ndi::set_return_log([](std::string_view line) { barsmith::diag(line, barsmith::platform_temp_dir()); });
 
-    (*shell)->set_web_process_loss_handler([](barsmith::shell::WebProcessLossReport const& report) {
+    (*shell)->set_web_process_loss_handler([&encoders](barsmith::shell::WebProcessLossReport const& report) {
         barsmith::ndi::return_stop();
         std::size_t stopped = barsmith::ndi::ndi_stop_all();
+        // Its encoders would never be closed either.
+        encoders.close_all();
         barsmith::diag(barsmith::page_loss_line(std::chrono::system_clock::now(), report, stopped), barsmith::platform_temp_dir());
     });
 

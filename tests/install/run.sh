@@ -36,14 +36,15 @@ make_quiet() { make --no-print-directory BUILD_DIR="$build" "$@" >"$work/make.lo
 files_below() { (cd "$1" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort); }
 
 # What an install holds below its prefix: the program, the desktop entry, the
-# metainfo, the web process extension, and the icon at every size icons/ has
-# plus the scalable one.
+# metainfo, the web process extension, the copyright file, and the icon at
+# every size icons/ has plus the scalable one.
 expected_files() {
   {
     echo bin/barsmith
     echo "$libdir/barsmith/web-extensions/libbarsmith-web-extension.so"
     echo "share/applications/$app_id.desktop"
     echo "share/metainfo/$app_id.metainfo.xml"
+    echo share/doc/barsmith/copyright
     echo "share/icons/hicolor/scalable/apps/$app_id.svg"
     for png in icons/barsmith-*.png; do
       size=${png#icons/barsmith-}

@@ -5,7 +5,7 @@ import {
 } from '../../project/index';
 import type { CanvasSubject, OutputRecord, SaveOutcome, SurfaceRecord, State } from '../../project/index';
 import { renderCard, type Card } from '../../render/index';
-import type { Mp4Request, Mp4Result } from '../video/index';
+import { isMovFormat, type ClipFormat, type HostFile, type MovFormat, type MovResult, type Mp4Request, type Mp4Result } from '../video/index';
 import type { ZipEntry } from '../zip/index';
 import { exportPNG as platformPNG } from './exportPNG';
 import { assertAllDrawable, assertDrawable } from './limits';
@@ -27,10 +27,14 @@ export interface ExportDeps {
   /** The preview's time in seconds; it stands still while an export runs. */
   playhead(): number;
   /** Hands a finished file to the user; resolves with what became of it (the save dialog's answer). */
-  saveBlob(blob: Blob, fileName: string): Promise<SaveOutcome>;
+  saveBlob(blob: Blob | HostFile, fileName: string): Promise<SaveOutcome>;
   safeFileName(text: string): string;
   exportPNG?: (width: number, height: number, draw: (context: CanvasRenderingContext2D) => void) => Promise<Blob | null>;
   exportMP4(request: Mp4Request, onProgress?: (fraction: number) => void): Promise<Mp4Result>;
+  /** The clip format chosen in the panel ("mp4" where there is no choice). */
+  clipFormat?(): ClipFormat;
+  /** HAP and ProRes clips, written by the desktop host. */
+  exportMOV?(request: Mp4Request, format: MovFormat, onProgress?: (fraction: number) => void): Promise<MovResult>;
   zipFiles(entries: readonly ZipEntry[], options?: { signal?: AbortSignal }): Promise<Blob>;
 }
 
@@ -69,6 +73,10 @@ export function cleanCard(card: Card): Card {
 export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<ExportButtonId, ExportJob> {
   const { state, safeFileName: safe } = deps;
   const timing = () => ({ fps: state.fps, duration: state.duration });
+  const format = () => deps.clipFormat?.() ?? 'mp4';
+  // A QuickTime clip is named and spoken of as such; everything else as before.
+  const clipName = (name: string) => (isMovFormat(format()) ? name.replace(/\.mp4$/, '.mov') : name);
+  const clipText = (text: string) => (isMovFormat(format()) ? text.replace(/MP4/g, 'MOV') : text);
 
   async function still(signal: AbortSignal, subject: CanvasSubject, width: number, height: number, draw: (context: CanvasRenderingContext2D) => void): Promise<Blob> {
     assertDrawable(subject, width, height);
@@ -78,15 +86,17 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     return blob;
   }
 
-  async function clip(signal: AbortSignal, subject: CanvasSubject, width: number, height: number, withBeep: boolean, draw: Mp4Request['draw'], onProgress: (f: number) => void): Promise<Mp4Result> {
+  async function clip(signal: AbortSignal, subject: CanvasSubject, width: number, height: number, withBeep: boolean, draw: Mp4Request['draw'], onProgress: (f: number) => void): Promise<Mp4Result | MovResult> {
     assertDrawable(subject, width, height);
-    const result = await deps.exportMP4({ width, height, fps: state.fps, duration: state.duration, withBeep, draw, signal }, onProgress);
+    const request = { width, height, fps: state.fps, duration: state.duration, withBeep, draw, signal };
+    const chosen = format();
+    const result = isMovFormat(chosen) && deps.exportMOV ? await deps.exportMOV(request, chosen, onProgress) : await deps.exportMP4(request, onProgress);
     signal.throwIfAborted();
     return result;
   }
 
   /** Hands one file over, unless the export was cancelled first; resolves with the user's answer. */
-  function handOver(signal: AbortSignal, blob: Blob, fileName: string): Promise<SaveOutcome> {
+  function handOver(signal: AbortSignal, blob: Blob | HostFile, fileName: string): Promise<SaveOutcome> {
     signal.throwIfAborted();
     return deps.saveBlob(blob, fileName);
   }
@@ -97,7 +107,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
    * nothing more and says how many were saved. Returns the final status.
    */
   async function eachFile(
-    signal: AbortSignal, count: number, what: string, make: (index: number) => Promise<[Blob, string]>, delivered: (index: number) => void = () => {},
+    signal: AbortSignal, count: number, what: string, make: (index: number) => Promise<[Blob | HostFile, string]>, delivered: (index: number) => void = () => {},
   ): Promise<string> {
     for (let index = 0; index < count; index++) {
       const [blob, fileName] = await make(index);
@@ -123,18 +133,18 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     return [blob, mapPngName(safe, output.name, width, height)];
   }
 
-  async function mapMp4(signal: AbortSignal, output: OutputRecord, onProgress: (f: number) => void): Promise<[Mp4Result, string]> {
+  async function mapMp4(signal: AbortSignal, output: OutputRecord, onProgress: (f: number) => void): Promise<[Mp4Result | MovResult, string]> {
     const [width, height] = outputSize(output);
     const draw: Mp4Request['draw'] = (c, t, w, h) => drawOutputMap(c, state, { ...output, width: w, height: h }, t, noOptions);
     const result = await clip(signal, 'Output', width, height, output.screens.some(flashes), draw, onProgress);
-    return [result, mapMp4Name(safe, output.name, width, height, timing())];
+    return [result, clipName(mapMp4Name(safe, output.name, width, height, timing()))];
   }
 
-  async function cardMp4(signal: AbortSignal, card: Card, label: string | null, onProgress: (f: number) => void): Promise<[Mp4Result, string]> {
+  async function cardMp4(signal: AbortSignal, card: Card, label: string | null, onProgress: (f: number) => void): Promise<[Mp4Result | MovResult, string]> {
     const width = num(card.width), height = num(card.height);
     const draw: Mp4Request['draw'] = (c, t, w, h) => renderCard(c, { ...card, width: w, height: h }, t, noOptions);
     const result = await clip(signal, 'Card', width, height, Boolean(card.syncFlash), draw, onProgress);
-    return [result, cardMp4Name(safe, label, width, height, timing())];
+    return [result, clipName(cardMp4Name(safe, label, width, height, timing()))];
   }
 
   const editedLabel = () => {
@@ -156,7 +166,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
       sink.status(statusTexts.encoding);
       const [result, fileName] = await cardMp4(signal, deps.resolveActiveCard(), editedLabel(), sink.progress);
       const outcome = await handOver(signal, result.blob, fileName);
-      sink.status(outcomeText(outcome, fileName, (name) => mp4Saved(result.blob.size, cardClipTail(result), name)));
+      sink.status(clipText(outcomeText(outcome, fileName, (name) => mp4Saved(result.blob.size, cardClipTail(result), name))));
     },
 
     async exportMapPng({ signal } = uncancelled) {
@@ -169,7 +179,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
       sink.status(statusTexts.encodingMap);
       const [result, fileName] = await mapMp4(signal, output, sink.progress);
       const outcome = await handOver(signal, result.blob, fileName);
-      sink.status(outcomeText(outcome, fileName, (name) => mapMp4Saved(result.blob.size, mapClipTail(result), name)));
+      sink.status(clipText(outcomeText(outcome, fileName, (name) => mapMp4Saved(result.blob.size, mapClipTail(result), name))));
     },
 
     async exportCardsPng({ signal } = uncancelled) {
@@ -190,7 +200,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
       const surfaces = openOutput().screens.filter(ticked);
       if (surfaces.length === 0) return sink.status(statusTexts.noTicked);
       assertAllDrawable('Card', surfaces.map((s) => [num(s.w), num(s.h)]));
-      sink.status(await eachFile(signal, surfaces.length, 'card MP4', async (index) => {
+      sink.status(await eachFile(signal, surfaces.length, clipText('card MP4'), async (index) => {
         const surface = surfaces[index]!;
         sink.status(encodingOf(index, surfaces.length, surface.label ?? ''));
         const [result, fileName] = await cardMp4(signal, deriveSurfaceCard(state, surface), surface.label ?? '', (f) => sink.progress((index + f) / surfaces.length));
@@ -212,9 +222,9 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
       sink.status(statusTexts.encodingProject);
       // Drawn at the canvas's own size: an odd side loses its last row or column.
       const result = await clip(signal, 'Project', width, height, withBeep, (c, t) => drawProjectCanvas(c, state, t, noOptions), sink.progress);
-      const fileName = projectMp4Name(width, height, timing());
+      const fileName = clipName(projectMp4Name(width, height, timing()));
       const outcome = await handOver(signal, result.blob, fileName);
-      sink.status(outcomeText(outcome, fileName, (name) => projectMp4Saved(result.blob.size, mapClipTail(result), name)));
+      sink.status(clipText(outcomeText(outcome, fileName, (name) => projectMp4Saved(result.blob.size, mapClipTail(result), name))));
     },
 
     async exportOutputsPng({ signal } = uncancelled) {
@@ -227,7 +237,7 @@ export function makeExportJobs(deps: ExportDeps, sink: ExportSink): Record<Expor
     async exportOutputsMp4({ signal } = uncancelled) {
       const outputs = [...state.project.outputs];
       assertAllDrawable('Output', outputs.map(outputSize));
-      sink.status(await eachFile(signal, outputs.length, 'output MP4', async (index) => {
+      sink.status(await eachFile(signal, outputs.length, clipText('output MP4'), async (index) => {
         const output = outputs[index]!;
         sink.status(encodingOf(index, outputs.length, output.name ?? ''));
         const [result, fileName] = await mapMp4(signal, output, (f) => sink.progress((index + f) / outputs.length));

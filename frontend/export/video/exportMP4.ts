@@ -6,7 +6,8 @@ import { within } from './encoderDelay';
 import { frameTime, rateValue } from '../../render/index';
 import { frameDuration, frameTimestamp, isKeyFrame, planClip, type ClipPlan } from './clip';
 import { unsupportedText } from './limits';
-import { browserPlatform, type CodecPlatform } from './platform';
+import { defaultPlatform } from './hostPlatform';
+import type { CodecPlatform } from './platform';
 import { AudioStamper, VideoChunkCheck } from './stamps';
 
 export interface Mp4Request {
@@ -78,8 +79,9 @@ async function audioSupported(platform: CodecPlatform): Promise<boolean> {
 export async function exportMP4(
   request: Mp4Request,
   onProgress?: (fraction: number) => void,
-  platform: CodecPlatform = browserPlatform(),
+  chosen?: CodecPlatform,
 ): Promise<Mp4Result> {
+  const platform = chosen ?? (await defaultPlatform());
   if (!platform.VideoEncoder) {
     throw new Error('WebCodecs is not supported in this browser. Use Chrome, Edge or Safari 16.4+.');
   }

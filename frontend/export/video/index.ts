@@ -6,3 +6,6 @@ export {
 export { makeBeep, audioBlocks, aacConfig, beepSampleRate, type AudioBlock } from './beep';
 export { AudioStamper, VideoChunkCheck, aacFrameSamples } from './stamps';
 export { yieldToEventLoop, browserPlatform, browserCanvas, maxClipBytes, type CodecPlatform, type FrameCanvas } from './platform';
+export { hostPlatform, defaultPlatform, desktopEncoderHost } from './hostPlatform';
+export { hostCodecClasses, type EncoderHost, type HostChunk } from './hostCodecs';
+export { exportMOV, isMovFormat, isHostFile, desktopMovPlatform, type ClipFormat, type MovFormat, type HostFile, type MovResult, type MovPlatform } from './exportMOV';

@@ -1,0 +1,44 @@
+#pragma once
+
+// Owners for libavcodec's and libswscale's objects, each freed by its own
+// free function.
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavutil/error.h>
+#include <libavutil/frame.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <string>
+
+namespace barsmith::encode {
+
+struct CodecContextFree {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
+struct FrameFree {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketFree {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct SwsFree {
+    void operator()(SwsContext* context) const { sws_freeContext(context); }
+};
+
+using CodecContextPtr = std::unique_ptr<AVCodecContext, CodecContextFree>;
+using FramePtr = std::unique_ptr<AVFrame, FrameFree>;
+using PacketPtr = std::unique_ptr<AVPacket, PacketFree>;
+using SwsPtr = std::unique_ptr<SwsContext, SwsFree>;
+
+// libav's text for an error code, after what was being done.
+inline std::string av_error_text(std::string_view doing, int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] {};
+    av_strerror(code, text, sizeof text);
+    return std::string(doing) + ": " + text;
+}
+
+}
