@@ -110,7 +110,9 @@ async function main(): Promise<void> {
     await app.driver.wait(async () => (await app.driver.executeScript('return window.__barsmith !== undefined')) === true, 15_000);
     const { program } = app.processes();
     row('Case', 'host click→saved | FFmpeg | ratio | peak above idle: host, web process');
-    for (const c of cases) {
+    // BARSMITH_EXPORT_BENCH_ONLY: only the cases whose label holds this text.
+    const only = process.env.BARSMITH_EXPORT_BENCH_ONLY ?? '';
+    for (const c of cases.filter((each) => each.label.includes(only))) {
       await app.driver.executeScript(c.setup);
       await new Promise((resolve) => setTimeout(resolve, 1000));
       const web = app.processes().web[0]!;
