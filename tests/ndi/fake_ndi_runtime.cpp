@@ -70,7 +70,10 @@ std::atomic<std::uint64_t> g_sends_held;
 
 std::mutex g_events_mutex;
 std::vector<FakeNdiEvent> g_events;
-std::string g_trail_path;     // written once, by NDIlib_initialize
+// Set by NDIlib_initialize, which runs again when the program loads another
+// part of the runtime (receiving) while senders append from their threads.
+std::mutex g_trail_mutex;
+std::string g_trail_path;
 std::FILE* g_times = nullptr; // opened once, by NDIlib_initialize; never closed
 
 [[maybe_unused]] void note_arrival(std::uint64_t instance)
@@ -86,6 +89,7 @@ std::FILE* g_times = nullptr; // opened once, by NDIlib_initialize; never closed
 
 void append_to_trail(const std::string& line)
 {
+    std::lock_guard lock(g_trail_mutex);
     if (g_trail_path.empty())
         return;
     if (std::FILE* file = std::fopen(g_trail_path.c_str(), "a")) {
@@ -100,8 +104,11 @@ void record(const FakeNdiEvent& event)
         return;
     std::lock_guard lock(g_events_mutex);
     g_events.push_back(event);
-    if (g_trail_path.empty())
-        return;
+    {
+        std::lock_guard trail(g_trail_mutex);
+        if (g_trail_path.empty())
+            return;
+    }
     const std::string instance = std::to_string(event.instance);
     switch (event.kind) {
     case FakeNdiEventKind::Create:
@@ -163,7 +170,10 @@ FAKE_NDI_EXPORT bool NDIlib_initialize()
 {
     g_initialize_calls.fetch_add(1);
     const char* trail = std::getenv("BARSMITH_FAKE_NDI_TRAIL");
-    g_trail_path = trail != nullptr ? trail : "";
+    {
+        std::lock_guard lock(g_trail_mutex);
+        g_trail_path = trail != nullptr ? trail : "";
+    }
     append_to_trail(FAKE_NDI_VARIANT);
     const char* quiet = std::getenv("BARSMITH_FAKE_NDI_QUIET");
     g_quiet.store(quiet != nullptr && *quiet != '\0');
