@@ -1,5 +1,6 @@
 #include "dispatch.hpp"
 
+#include "arguments.hpp"
 #include "barsmith/host_protocol.hpp"
 #include "commands.hpp"
 #include "common/text.hpp"
@@ -14,40 +15,6 @@
 namespace barsmith {
 
 namespace {
-
-std::string argument_error(std::string_view command, std::string_view key, std::string_view problem)
-{
-    return "invalid argument `" + std::string(key) + "` of command `" + std::string(command) + "`: " + std::string(problem);
-}
-
-const json::Value* named_argument(const CommandRequest& request, std::string_view key)
-{
-    auto const* args = std::get_if<json::Value>(&request.payload);
-    return args ? json::member(*args, key) : nullptr;
-}
-
-std::expected<std::string_view, std::string> text_argument(const CommandRequest& request, std::string_view key)
-{
-    auto const* value = named_argument(request, key);
-    if (!value)
-        return std::unexpected(argument_error(request.command, key, "missing"));
-    if (!value->is_string())
-        return std::unexpected(argument_error(request.command, key, "expected text"));
-    return std::string_view(value->get_ref<const std::string&>());
-}
-
-std::expected<std::uint32_t, std::string> u32_argument(const CommandRequest& request, std::string_view key)
-{
-    auto const* value = named_argument(request, key);
-    if (!value)
-        return std::unexpected(argument_error(request.command, key, "missing"));
-    if (value->is_number()) {
-        auto d = value->get<double>();
-        if (d >= 0 && d <= 4294967295.0 && std::trunc(d) == d)
-            return static_cast<std::uint32_t>(d);
-    }
-    return std::unexpected(argument_error(request.command, key, "expected an unsigned 32-bit integer"));
-}
 
 Reply run_export_blob(const CommandRequest& request, CommandEnv& env)
 {

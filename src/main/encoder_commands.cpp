@@ -1,5 +1,6 @@
 #include "encoder_commands.hpp"
 
+#include "arguments.hpp"
 #include "base64.hpp"
 #include "common/text.hpp"
 #include "encoder_service.hpp"
@@ -12,47 +13,12 @@
 #include <chrono>
 
 #include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <future>
 
 namespace barsmith {
 
 namespace {
-
-std::string argument_error(std::string_view command, std::string_view key, std::string_view problem)
-{
-    return "invalid argument `" + std::string(key) + "` of command `" + std::string(command) + "`: " + std::string(problem);
-}
-
-const json::Value* argument(const CommandRequest& request, std::string_view key)
-{
-    auto const* args = std::get_if<json::Value>(&request.payload);
-    return args ? json::member(*args, key) : nullptr;
-}
-
-std::expected<std::string, std::string> text_argument(const CommandRequest& request, std::string_view key)
-{
-    auto const* value = argument(request, key);
-    if (!value)
-        return std::unexpected(argument_error(request.command, key, "missing"));
-    if (!value->is_string())
-        return std::unexpected(argument_error(request.command, key, "expected text"));
-    return value->get<std::string>();
-}
-
-std::expected<int, std::string> positive(const CommandRequest& request, std::string_view key)
-{
-    auto const* value = argument(request, key);
-    if (!value)
-        return std::unexpected(argument_error(request.command, key, "missing"));
-    if (value->is_number()) {
-        auto d = value->get<double>();
-        if (d >= 1 && d <= 2147483647.0 && std::trunc(d) == d)
-            return static_cast<int>(d);
-    }
-    return std::unexpected(argument_error(request.command, key, "expected a whole number from 1 to 2^31 − 1"));
-}
 
 encode::EncoderService* service(CommandEnv& env)
 {
@@ -117,16 +83,12 @@ std::optional<Reply> encoder_open(const CommandRequest& request, CommandEnv& env
             return std::unexpected(codec.error());
         auto level = encode::high_profile_level(*codec);
         if (!level)
-            return std::unexpected("H.264 codec " + *codec + " is not High profile at levels 4 to 6.2");
+            return std::unexpected("H.264 codec " + std::string(*codec) + " is not High profile at levels 4 to 6.2");
         encode::H264Settings settings { .level = *level };
-        for (auto [key, field] : { std::pair { "width", &settings.width }, { "height", &settings.height }, { "fpsN", &settings.fps_num },
-                 { "fpsD", &settings.fps_den } }) {
-            auto number = positive(request, key);
-            if (!number)
-                return std::unexpected(number.error());
-            *field = *number;
-        }
-        auto bitrate = positive(request, "bitrate");
+        if (auto read = positive_arguments(request, { { "width", &settings.width }, { "height", &settings.height }, { "fpsN", &settings.fps_num }, { "fpsD", &settings.fps_den } });
+            !read)
+            return std::unexpected(read.error());
+        auto bitrate = positive_argument(request, "bitrate");
         if (!bitrate)
             return std::unexpected(bitrate.error());
         settings.bitrate = *bitrate;
@@ -135,13 +97,9 @@ std::optional<Reply> encoder_open(const CommandRequest& request, CommandEnv& env
     }
     if (*kind == "aac") {
         encode::AacSettings settings;
-        for (auto [key, field] : { std::pair { "sampleRate", &settings.sample_rate }, { "channels", &settings.channels } }) {
-            auto number = positive(request, key);
-            if (!number)
-                return std::unexpected(number.error());
-            *field = *number;
-        }
-        auto bitrate = positive(request, "bitrate");
+        if (auto read = positive_arguments(request, { { "sampleRate", &settings.sample_rate }, { "channels", &settings.channels } }); !read)
+            return std::unexpected(read.error());
+        auto bitrate = positive_argument(request, "bitrate");
         if (!bitrate)
             return std::unexpected(bitrate.error());
         settings.bitrate = *bitrate;
@@ -151,14 +109,10 @@ std::optional<Reply> encoder_open(const CommandRequest& request, CommandEnv& env
     if (auto mov = mov_codec(*kind)) {
         encode::MovSettings settings;
         settings.codec = *mov;
-        for (auto [key, field] : { std::pair { "width", &settings.width }, { "height", &settings.height }, { "fpsN", &settings.fps_num },
-                 { "fpsD", &settings.fps_den } }) {
-            auto number = positive(request, key);
-            if (!number)
-                return std::unexpected(number.error());
-            *field = *number;
-        }
-        auto const* audio = argument(request, "audio");
+        if (auto read = positive_arguments(request, { { "width", &settings.width }, { "height", &settings.height }, { "fpsN", &settings.fps_num }, { "fpsD", &settings.fps_den } });
+            !read)
+            return std::unexpected(read.error());
+        auto const* audio = named_argument(request, "audio");
         settings.audio = audio && audio->is_boolean() && audio->get<bool>();
         // Refused here, before any file exists, in words the user can act on.
         if (auto problem = encode::mov_size_problem(settings.codec, settings.width, settings.height))
@@ -204,7 +158,7 @@ std::optional<Reply> encoder_flush(const CommandRequest& request, CommandEnv& en
     auto id = text_argument(request, "id");
     if (!id)
         return std::unexpected(id.error());
-    encoders->flush(*id, [answer, encoders, id = *id](std::expected<encode::Chunks, std::string> chunks) {
+    encoders->flush(std::string(*id), [answer, encoders, id = std::string(*id)](std::expected<encode::Chunks, std::string> chunks) {
         if (!chunks)
             return answer(std::unexpected(chunks.error()));
         auto reply = chunks_value(*chunks);

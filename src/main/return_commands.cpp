@@ -1,5 +1,7 @@
 #include "return_commands.hpp"
 
+#include "arguments.hpp"
+#include "base64.hpp"
 #include "return_service.hpp"
 #include "save_folders.hpp"
 #include "shell/save_dialog.hpp"
@@ -18,22 +20,6 @@ json::Value optional_number(const std::optional<double>& value)
 }
 
 } // namespace
-
-std::string base64(std::span<const std::uint8_t> bytes)
-{
-    static constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    out.reserve((bytes.size() + 2) / 3 * 4);
-    for (std::size_t i = 0; i < bytes.size(); i += 3) {
-        const std::uint32_t n = (std::uint32_t(bytes[i]) << 16) | (i + 1 < bytes.size() ? std::uint32_t(bytes[i + 1]) << 8 : 0)
-            | (i + 2 < bytes.size() ? bytes[i + 2] : 0);
-        out += digits[(n >> 18) & 63];
-        out += digits[(n >> 12) & 63];
-        out += i + 1 < bytes.size() ? digits[(n >> 6) & 63] : '=';
-        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
-    }
-    return out;
-}
 
 json::Value return_status_json(const ndi::ReturnStatus& status)
 {
@@ -70,7 +56,7 @@ json::Value return_status_json(const ndi::ReturnStatus& status)
         reply["thumbnail"] = {
             { "width", status.thumbnail_width },
             { "height", status.thumbnail_height },
-            { "rgba", base64(status.thumbnail) },
+            { "rgba", base64_encode(std::as_bytes(std::span(status.thumbnail))) },
         };
     }
     return reply;
@@ -86,11 +72,10 @@ Reply run_return_sources(const CommandRequest&, CommandEnv&)
 
 Reply run_return_start(const CommandRequest& request, CommandEnv&)
 {
-    auto const* args = std::get_if<json::Value>(&request.payload);
-    auto const* source = args ? json::member(*args, "source") : nullptr;
-    if (!source || !source->is_string())
-        return std::unexpected(std::string("invalid argument `source` of command `return_start`: expected text"));
-    auto started = ndi::return_start(source->get_ref<const std::string&>());
+    auto source = text_argument(request, "source");
+    if (!source)
+        return std::unexpected(source.error());
+    auto started = ndi::return_start(*source);
     if (!started)
         return std::unexpected(started.error());
     return json::Value(nullptr);

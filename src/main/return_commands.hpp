@@ -22,7 +22,4 @@ Reply run_return_log(const CommandRequest&, CommandEnv&);
 // The status as the page reads it (exported for tests).
 json::Value return_status_json(const ndi::ReturnStatus& status);
 
-// Standard base64 with padding.
-std::string base64(std::span<const std::uint8_t> bytes);
-
 } // namespace barsmith
