@@ -4,7 +4,10 @@ import { invokeHost, invokeSharedFrame } from './bridge';
 import { hostCommands } from './protocol';
 
 export interface EncoderOpenArgs {
-  kind: 'h264' | 'aac';
+  /** H.264 and AAC answer with chunks; HAP, HAP Q and ProRes 422 HQ write a QuickTime file of the host's. */
+  kind: 'h264' | 'aac' | 'hap' | 'hap_q' | 'prores_hq';
+  /** HAP and ProRes: a beep track (48 kHz PCM) in the file. */
+  audio?: boolean;
   /** H.264: the codec string (High profile and level), frame size, bitrate and exact rate. */
   codec?: string;
   width?: number;

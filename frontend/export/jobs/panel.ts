@@ -1,7 +1,7 @@
 // The Export panel: one click handler per button, each running its job
 // through the busy wrapper; the Cancel button and Esc; the group shown for
 // the current view.
-import type { ClipFormat } from '../video/index';
+import { clipFormats, type ClipFormat } from '../video/index';
 import { exportButtonIds, makeExportJobs, type ExportButtonId, type ExportDeps, type ExportJob } from './jobs';
 import { cancelExport, runExport, type ExportPanelParts } from './runExport';
 
@@ -79,8 +79,6 @@ export function wireExportPanel(root: Root, deps: ExportDeps): WiredExportPanel 
 /** The "Format" choice of each view's group: one setting, shown in all three. */
 export const exportFormatIds = ['exportFormat', 'exportMapFormat', 'exportProjectFormat'] as const;
 
-const clipFormats: readonly ClipFormat[] = ['mp4', 'hap', 'hap_q', 'prores_hq'];
-
 /**
  * Wires the three Format choices to one value and returns a reader of it.
  * Without the desktop host only "H.264 MP4" is offered: the QuickTime
@@ -90,14 +88,19 @@ export function wireFormatChoice(root: Root, hostFormats: boolean): () => ClipFo
   const selects = exportFormatIds.map((id) => byId<HTMLSelectElement>(root, id));
   let chosen: ClipFormat = 'mp4';
   for (const select of selects) {
-    for (const option of Array.from(select.options)) {
-      if (option.value !== 'mp4') option.hidden = option.disabled = !hostFormats;
-    }
+    const document = select.ownerDocument;
+    select.replaceChildren(...clipFormats.map(({ value, label }) => {
+      const option = document.createElement('option');
+      option.value = value;
+      option.textContent = label;
+      if (value !== 'mp4') option.hidden = option.disabled = !hostFormats;
+      return option;
+    }));
     if (!hostFormats) (select.closest?.('label') ?? select).hidden = true;
     select.value = chosen;
     select.addEventListener('change', () => {
       const value = select.value as ClipFormat;
-      chosen = clipFormats.includes(value) ? value : 'mp4';
+      chosen = clipFormats.some((format) => format.value === value) ? value : 'mp4';
       for (const other of selects) other.value = chosen;
     });
   }

@@ -2,10 +2,11 @@ import { describe, expect, it } from 'vitest';
 import { makeExportJobs } from '../jobs/jobs';
 import { fakeDeps, projectState } from '../jobs/testing';
 import { exportMOV, type MovPlatform, type MovResult } from './exportMOV';
-import type { EncoderHost, HostOpenArgs } from './hostCodecs';
+import type { EncoderOpenArgs } from '../../host';
+import type { EncoderHost } from './hostCodecs';
 
 interface Session {
-  args: HostOpenArgs;
+  args: EncoderOpenArgs;
   frames: { index: number; key: boolean }[];
   audio: number[];
   finished: boolean;

@@ -12,8 +12,15 @@ import { HostSession, type EncoderHost } from './hostCodecs';
 import { desktopEncoderHost, readableCanvas } from './hostPlatform';
 import { yieldToEventLoop, type FrameCanvas } from './platform';
 
-/** The clip formats of the Export panel: our MP4, or a QuickTime file of the host's. */
-export type ClipFormat = 'mp4' | 'hap' | 'hap_q' | 'prores_hq';
+/** The clip formats of the Export panel's Format choice: our MP4, or a QuickTime file of the host's. */
+export const clipFormats = [
+  { value: 'mp4', label: 'H.264 MP4' },
+  { value: 'hap', label: 'HAP (MOV)' },
+  { value: 'hap_q', label: 'HAP Q (MOV)' },
+  { value: 'prores_hq', label: 'ProRes 422 HQ (MOV)' },
+] as const;
+
+export type ClipFormat = (typeof clipFormats)[number]['value'];
 export type MovFormat = Exclude<ClipFormat, 'mp4'>;
 
 export function isMovFormat(format: ClipFormat): format is MovFormat {

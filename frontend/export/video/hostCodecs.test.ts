@@ -1,7 +1,9 @@
 import { describe, expect, it } from 'vitest';
 import { findBox, getBox, hex, readBoxes } from '../mp4/testing/readBoxes';
 import { exportMP4 } from './exportMP4';
-import { exactRate, hostSupportsVideo, type EncoderHost, type HostChunk, type HostOpenArgs } from './hostCodecs';
+import type { EncoderChunk, EncoderOpenArgs } from '../../host';
+import { frameRateOf } from '../../render/index';
+import { hostSupportsVideo, type EncoderHost } from './hostCodecs';
 import { hostPlatform } from './hostPlatform';
 import type { CodecPlatform } from './platform';
 
@@ -18,7 +20,7 @@ interface FakeHostOptions {
 }
 
 interface Session {
-  args: HostOpenArgs;
+  args: EncoderOpenArgs;
   /** AAC: samples taken and chunks given out. */
   samples: number;
   chunks: number;
@@ -27,8 +29,8 @@ interface Session {
   closed: boolean;
 }
 
-function aacChunks(session: Session, upTo: number): HostChunk[] {
-  const out: HostChunk[] = [];
+function aacChunks(session: Session, upTo: number): EncoderChunk[] {
+  const out: EncoderChunk[] = [];
   for (; session.chunks < upTo; session.chunks++) out.push({ key: true, index: 0, data: new Uint8Array([0x21, session.chunks & 0xff]) });
   return out;
 }
@@ -38,7 +40,7 @@ function fakeHost(options: FakeHostOptions = {}) {
   const sessions: Session[] = [];
   let inFlight = 0;
   let maxInFlight = 0;
-  const chunk = (index: number): HostChunk => ({ key: sessions.at(-1)!.inputs[index]?.key ?? false, index, data: new Uint8Array([0, 0, 0, 1, index & 0xff]) });
+  const chunk = (index: number): EncoderChunk => ({ key: sessions.at(-1)!.inputs[index]?.key ?? false, index, data: new Uint8Array([0, 0, 0, 1, index & 0xff]) });
   const later = <T>(value: () => T) => new Promise<T>((resolve, reject) => setTimeout(() => { try { resolve(value()); } catch (error) { reject(error); } }, 0));
   const host: EncoderHost = {
     async open(args) {
@@ -193,7 +195,7 @@ describe('what the host encoder takes', () => {
 
   it.each([[25, 25, 1], [30000 / 1001, 30000, 1001], [60000 / 1001, 60000, 1001], [24000 / 1001, 24000, 1001]])(
     'frame rate %d is %i / %i', (rate, num, den) => {
-      expect(exactRate(rate)).toEqual({ num, den });
+      expect(frameRateOf(rate)).toEqual({ num, den });
     },
   );
 });

@@ -4,39 +4,20 @@
 // configuration the writer takes. The web view's own encoders ignore the
 // bitrate and say nothing of their AAC priming; these honour the one and
 // know the other.
+import type { EncoderChunk, EncoderOpenArgs } from '../../host';
+import { frameRateOf } from '../../render/index';
 import { avcLevelTable } from './clip';
-
-/** A chunk as the host's encoder gave it out. */
-export interface HostChunk {
-  key: boolean;
-  index: number;
-  data: Uint8Array<ArrayBuffer>;
-}
-
-export interface HostOpenArgs {
-  kind: 'h264' | 'aac' | 'hap' | 'hap_q' | 'prores_hq';
-  /** HAP and ProRes: a beep track (48 kHz PCM) in the file. */
-  audio?: boolean;
-  codec?: string;
-  width?: number;
-  height?: number;
-  fpsN?: number;
-  fpsD?: number;
-  sampleRate?: number;
-  channels?: number;
-  bitrate: number;
-}
 
 /** The host's encoder commands, as `frontend/host` offers them (a fake in tests). */
 export interface EncoderHost {
-  open(args: HostOpenArgs): Promise<{ id: string; description: Uint8Array<ArrayBuffer>; priming: number }>;
+  open(args: EncoderOpenArgs): Promise<{ id: string; description: Uint8Array<ArrayBuffer>; priming: number }>;
   /**
    * Undefined when the input cannot be taken now (every shared slot busy):
    * try again after an answer. With `mustTake` (nothing else is waiting) it
    * is always taken, as a request where need be.
    */
-  input(id: string, bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, mustTake: boolean, track?: 'audio'): Promise<HostChunk[]> | undefined;
-  flush(id: string): Promise<HostChunk[]>;
+  input(id: string, bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, mustTake: boolean, track?: 'audio'): Promise<EncoderChunk[]> | undefined;
+  flush(id: string): Promise<EncoderChunk[]>;
   close(id: string): Promise<void>;
 }
 
@@ -52,14 +33,6 @@ interface EncodedChunkLike {
 
 function encodedChunk(type: 'key' | 'delta', timestamp: number, duration: number | null, data: Uint8Array): EncodedChunkLike {
   return { type, timestamp, duration, byteLength: data.byteLength, copyTo: (destination) => destination.set(data) };
-}
-
-/** The exact rate behind a frame rate as WebCodecs carries it (29.97002997… is 30000 / 1001). */
-export function exactRate(framerate: number): { num: number; den: number } {
-  if (Number.isInteger(framerate)) return { num: framerate, den: 1 };
-  const num = Math.round(framerate * 1001);
-  if (Math.abs(num / 1001 - framerate) < 1e-9) return { num, den: 1001 };
-  return { num: Math.round(framerate * 1000), den: 1000 };
 }
 
 /** What the host's H.264 encoder takes: High profile at a level of the table, whose limits the frame keeps. */
@@ -90,7 +63,7 @@ export class HostSession {
 
   constructor(private readonly host: EncoderHost, private readonly onError: (error: Error) => void) {}
 
-  open(args: HostOpenArgs, opened: (reply: { description: Uint8Array<ArrayBuffer>; priming: number }) => void = () => {}): void {
+  open(args: EncoderOpenArgs, opened: (reply: { description: Uint8Array<ArrayBuffer>; priming: number }) => void = () => {}): void {
     this.state = 'configured';
     const id = this.host.open(args).then((reply) => { opened(reply); return reply.id; });
     id.catch((error: unknown) => this.fail(error));
@@ -114,7 +87,7 @@ export class HostSession {
    * for an answer where no shared slot is free), and hands its chunks to
    * `deliver` once every input before it has been answered.
    */
-  input(bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, deliver: (chunks: HostChunk[]) => void, track?: 'audio'): void {
+  input(bytes: ArrayBuffer | ArrayBufferView, index: number, key: boolean, deliver: (chunks: EncoderChunk[]) => void, track?: 'audio'): void {
     const id = this.checkOpen();
     this.encodeQueueSize++;
     const taken = this.sending.then(async () => {
@@ -150,7 +123,7 @@ export class HostSession {
     return id;
   }
 
-  async flush(deliver: (chunks: HostChunk[]) => void): Promise<void> {
+  async flush(deliver: (chunks: EncoderChunk[]) => void): Promise<void> {
     const id = this.checkOpen();
     await this.delivering;
     if (this.failed) throw new DOMException('The encoder failed.', 'EncodingError');
@@ -245,7 +218,8 @@ export function hostCodecClasses(host: EncoderHost) {
     get encodeQueueSize() { return this.session.encodeQueueSize; }
 
     configure(config: VideoEncoderConfig): void {
-      const { num, den } = exactRate(config.framerate ?? 0);
+      // WebCodecs carries the exact rate as a number (29.97002997… for 30000 / 1001).
+      const { num, den } = frameRateOf(config.framerate ?? 0);
       this.config = config;
       this.session.open(
         { kind: 'h264', codec: config.codec, width: config.width, height: config.height, bitrate: config.bitrate ?? 0, fpsN: num, fpsD: den },
@@ -259,7 +233,7 @@ export function hostCodecClasses(host: EncoderHost) {
       this.session.input(frame.pixels(), index, options?.keyFrame === true, (chunks) => this.deliver(chunks));
     }
 
-    private deliver(chunks: HostChunk[]): void {
+    private deliver(chunks: EncoderChunk[]): void {
       for (const chunk of chunks) {
         const stamp = this.stamps.get(chunk.index);
         if (!stamp) throw new Error(`The host's encoder returned a frame (${chunk.index}) that was never given.`);
@@ -316,7 +290,7 @@ export function hostCodecClasses(host: EncoderHost) {
     }
 
     /** Stamped by their place in the stream: every AAC chunk holds 1024 samples. */
-    private deliver(chunks: HostChunk[]): void {
+    private deliver(chunks: EncoderChunk[]): void {
       for (const chunk of chunks) {
         const start = this.samples;
         this.samples += 1024;

@@ -7,5 +7,5 @@ export { makeBeep, audioBlocks, aacConfig, beepSampleRate, type AudioBlock } fro
 export { AudioStamper, VideoChunkCheck, aacFrameSamples } from './stamps';
 export { yieldToEventLoop, browserPlatform, browserCanvas, maxClipBytes, type CodecPlatform, type FrameCanvas } from './platform';
 export { hostPlatform, defaultPlatform, desktopEncoderHost } from './hostPlatform';
-export { hostCodecClasses, type EncoderHost, type HostChunk } from './hostCodecs';
-export { exportMOV, isMovFormat, isHostFile, desktopMovPlatform, type ClipFormat, type MovFormat, type HostFile, type MovResult, type MovPlatform } from './exportMOV';
+export { hostCodecClasses, type EncoderHost } from './hostCodecs';
+export { clipFormats, exportMOV, isMovFormat, isHostFile, desktopMovPlatform, type ClipFormat, type MovFormat, type HostFile, type MovResult, type MovPlatform } from './exportMOV';
