@@ -66,6 +66,22 @@ function staged(bytes: ArrayBuffer | ArrayBufferView): Uint8Array {
   return view;
 }
 
+/**
+ * Frees pixels the host has taken now, not at the page's next collection.
+ * Left for the collector, frames of many megabytes pile up by the dozen (a
+ * 4K export held about a gigabyte), their memory goes back to the system,
+ * and every read-back then fills fresh pages: a fault per 4 KiB, 10–15 ms a
+ * 1080p frame. Only for bytes nothing else reads: their buffer is detached.
+ */
+export function releaseBytes(bytes: ArrayBufferView): void {
+  const buffer = bytes.buffer as ArrayBuffer & { transfer?: (length: number) => ArrayBuffer };
+  try {
+    buffer.transfer?.(0);
+  } catch {
+    // already detached, or not transferable: nothing to free
+  }
+}
+
 /** How many frames the shared frame region has taken so far. */
 export function sharedFramesSent(): number {
   return sharedFrames;

@@ -1,5 +1,5 @@
 // The desktop host as the rest of the front end sees it.
-export { hasHost, hasSharedFrames, sharedFramesSent, type HostBridge } from './bridge';
+export { hasHost, hasSharedFrames, releaseBytes, sharedFramesSent, type HostBridge } from './bridge';
 export {
   encoderInfo, encoderOpen, encoderInput, encoderFlush, encoderFinish, encoderSave, encoderClose,
   type EncoderOpenArgs, type EncoderOpened, type EncoderChunk,

@@ -1,7 +1,7 @@
 // The page's side of the NDI frame worker: keeps the worker's copy of the
 // record and of the senders current, and turns each frame request into a
 // promise that settles when the host has the frame (or refused it).
-import { ndiFrame, type FrameOutcome } from '../host';
+import { ndiFrame, releaseBytes, type FrameOutcome } from '../host';
 import { drawingKey, undrawnKeys, type State } from '../project';
 import type { FromWorker, ToWorker, WorkerSender } from './workerMessages';
 
@@ -25,21 +25,6 @@ export interface WorkerFrames {
 
 type Bitmap = ImageBitmap | CanvasImageSource;
 type MakeBitmap = (image: CanvasImageSource) => Promise<Bitmap>;
-
-/**
- * Frees a frame's pixels now, not at the page's next collection. Left for the
- * collector, moved-in frames pile up by the dozen, their memory goes back to
- * the system, and every read-back in the worker then fills fresh pages: a
- * fault per 4 KiB, 10–15 ms a 1080p frame.
- */
-function release(pixels: Uint8ClampedArray): void {
-  const buffer = pixels.buffer as ArrayBuffer & { transfer?: (length: number) => ArrayBuffer };
-  try {
-    buffer.transfer?.(0);
-  } catch {
-    // already detached: nothing to free
-  }
-}
 
 export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (image) => createImageBitmap(image as ImageBitmapSource)): WorkerFrames {
   const waiting = new Map<number, { resolve: (outcome: FrameOutcome) => void; reject: (error: unknown) => void; timecode?: number }>();
@@ -69,8 +54,8 @@ export function createWorkerFrames(port: WorkerPort, makeBitmap: MakeBitmap = (i
     if (message.type === 'pixels') {
       const { pixels } = message;
       ndiFrame(message.id, pixels, entry.timecode).then(
-        (outcome) => { release(pixels); entry.resolve(outcome); },
-        (error: unknown) => { release(pixels); entry.reject(error); },
+        (outcome) => { releaseBytes(pixels); entry.resolve(outcome); },
+        (error: unknown) => { releaseBytes(pixels); entry.reject(error); },
       );
     }
     else if (message.error === undefined) entry.resolve(message.outcome ?? 'sent');

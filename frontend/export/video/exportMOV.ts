@@ -2,7 +2,7 @@
 // (HAP, HAP Q, ProRes 422 HQ), encoded and written to a file by the host;
 // the page draws the frames and hands them over, and the file goes straight
 // from the host to where the user saves it.
-import { encoderFinish, encoderSave } from '../../host';
+import { encoderFinish, encoderSave, releaseBytes } from '../../host';
 import { cancelledOutcome, type SaveOutcome } from '../../project/index';
 import { frameRateOf, frameTime } from '../../render/index';
 import { audioBlocks, makeBeep } from './beep';
@@ -80,7 +80,9 @@ export async function exportMOV(
       throwIfFailed();
       signal?.throwIfAborted();
       request.draw(context, frameTime(k, rate), width, height);
-      session.input(context.getImageData(0, 0, width, height).data, k, true, nothing);
+      const pixels = context.getImageData(0, 0, width, height).data;
+      // Once answered the host has the frame: its pixels are freed at once.
+      session.input(pixels, k, true, () => releaseBytes(pixels));
       while (session.encodeQueueSize > 4) {
         await platform.yieldToEventLoop();
         throwIfFailed();

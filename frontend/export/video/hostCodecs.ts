@@ -4,7 +4,7 @@
 // configuration the writer takes. The web view's own encoders ignore the
 // bitrate and say nothing of their AAC priming; these honour the one and
 // know the other.
-import type { EncoderChunk, EncoderOpenArgs } from '../../host';
+import { releaseBytes, type EncoderChunk, type EncoderOpenArgs } from '../../host';
 import { frameRateOf } from '../../render/index';
 import { avcLevelTable } from './clip';
 
@@ -230,7 +230,9 @@ export function hostCodecClasses(host: EncoderHost) {
     encode(frame: HostVideoFrame, options?: { keyFrame?: boolean }): void {
       const index = this.next++;
       this.stamps.set(index, { timestamp: frame.timestamp, duration: frame.duration });
-      this.session.input(frame.pixels(), index, options?.keyFrame === true, (chunks) => this.deliver(chunks));
+      const pixels = frame.pixels();
+      // Once answered the host has the frame: its pixels are freed at once.
+      this.session.input(pixels, index, options?.keyFrame === true, (chunks) => { releaseBytes(pixels); this.deliver(chunks); });
     }
 
     private deliver(chunks: EncoderChunk[]): void {
