@@ -107,19 +107,14 @@ std::expected<Chunks, std::string> AacEncoder::send(std::size_t frames)
 std::expected<Chunks, std::string> AacEncoder::drain()
 {
     Chunks chunks;
-    for (;;) {
-        int got = avcodec_receive_packet(m_context.get(), m_packet.get());
-        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-            return chunks;
-        if (got < 0)
-            return std::unexpected(av_error_text("the AAC encoder failed", got));
-        EncodedChunk chunk;
-        chunk.key = true;
-        chunk.index = m_packet->pts;
-        chunk.data.assign(reinterpret_cast<const std::byte*>(m_packet->data), reinterpret_cast<const std::byte*>(m_packet->data) + m_packet->size);
-        av_packet_unref(m_packet.get());
-        chunks.push_back(std::move(chunk));
-    }
+    auto received = receive_packets(m_context.get(), m_packet.get(), "the AAC encoder failed", [&](const AVPacket& packet) -> std::expected<void, std::string> {
+        auto const* data = reinterpret_cast<const std::byte*>(packet.data);
+        chunks.push_back({ .key = true, .index = packet.pts, .data = std::vector<std::byte>(data, data + packet.size) });
+        return {};
+    });
+    if (!received)
+        return std::unexpected(received.error());
+    return chunks;
 }
 
 }

@@ -10,6 +10,7 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <expected>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,24 @@ inline std::string av_error_text(std::string_view doing, int code)
     char text[AV_ERROR_MAX_STRING_SIZE] {};
     av_strerror(code, text, sizeof text);
     return std::string(doing) + ": " + text;
+}
+
+// Hands every packet the encoder has ready to `take` (which may keep its data
+// but not the packet), until it needs more input or has ended.
+template <typename Take>
+std::expected<void, std::string> receive_packets(AVCodecContext* context, AVPacket* packet, std::string_view failed, Take take)
+{
+    for (;;) {
+        int got = avcodec_receive_packet(context, packet);
+        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
+            return {};
+        if (got < 0)
+            return std::unexpected(av_error_text(failed, got));
+        auto taken = take(*packet);
+        av_packet_unref(packet);
+        if (!taken)
+            return taken;
+    }
 }
 
 }

@@ -165,19 +165,13 @@ std::expected<Chunks, std::string> H264Encoder::flush()
 std::expected<Chunks, std::string> H264Encoder::drain()
 {
     Chunks chunks;
-    for (;;) {
-        int got = avcodec_receive_packet(m_context.get(), m_packet.get());
-        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-            return chunks;
-        if (got < 0)
-            return std::unexpected(av_error_text("the H.264 encoder failed", got));
-        EncodedChunk chunk;
-        chunk.key = (m_packet->flags & AV_PKT_FLAG_KEY) != 0;
-        chunk.index = m_packet->pts;
-        chunk.data = length_prefixed(std::span(reinterpret_cast<const std::byte*>(m_packet->data), static_cast<std::size_t>(m_packet->size)));
-        av_packet_unref(m_packet.get());
-        chunks.push_back(std::move(chunk));
-    }
+    auto received = receive_packets(m_context.get(), m_packet.get(), "the H.264 encoder failed", [&](const AVPacket& packet) -> std::expected<void, std::string> {
+        chunks.push_back({ .key = (packet.flags & AV_PKT_FLAG_KEY) != 0, .index = packet.pts, .data = length_prefixed(std::span(reinterpret_cast<const std::byte*>(packet.data), static_cast<std::size_t>(packet.size))) });
+        return {};
+    });
+    if (!received)
+        return std::unexpected(received.error());
+    return chunks;
 }
 
 }

@@ -157,17 +157,13 @@ std::expected<Chunks, std::string> MovWriter::encode(std::span<const std::byte> 
 
 std::expected<void, std::string> MovWriter::write_packets()
 {
-    for (;;) {
-        int got = avcodec_receive_packet(m_context.get(), m_packet.get());
-        if (got == AVERROR(EAGAIN) || got == AVERROR_EOF)
-            return {};
-        if (got < 0)
-            return std::unexpected(av_error_text("the encoder failed", got));
-        av_packet_rescale_ts(m_packet.get(), m_context->time_base, m_video->time_base);
-        m_packet->stream_index = m_video->index;
-        if (int error = av_interleaved_write_frame(m_format.get(), m_packet.get()); error < 0)
+    return receive_packets(m_context.get(), m_packet.get(), "the encoder failed", [this](AVPacket& packet) -> std::expected<void, std::string> {
+        av_packet_rescale_ts(&packet, m_context->time_base, m_video->time_base);
+        packet.stream_index = m_video->index;
+        if (int error = av_interleaved_write_frame(m_format.get(), &packet); error < 0)
             return std::unexpected(av_error_text("cannot write the QuickTime file", error));
-    }
+        return {};
+    });
 }
 
 std::expected<Chunks, std::string> MovWriter::encode_audio(std::span<const std::byte> samples)
