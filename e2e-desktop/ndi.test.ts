@@ -294,6 +294,7 @@ describe('a runtime that takes its time over each send', () => {
   it.each([8, 150])('at %i ms a send: frames equal the card at their times, and the window never waits for a send', async (sendMs) => {
     const dir = mkdtempSync(join(tmpdir(), 'barsmith-ndi-'));
     const app = await startEditor({ NDILIB_REDIST_FOLDER: fakeNdiFolder, BARSMITH_FAKE_NDI_TRAIL: join(dir, 'ndi-trail'), BARSMITH_FAKE_NDI_SEND_MS: String(sendMs) }, dir);
+    let quit = false;
     try {
       await waitFor(async () => (await ndiRows(app)).length === 2 && !(await ndiRows(app))[1]![2], 'enabled boxes');
       const ticked = Date.now();
@@ -318,8 +319,14 @@ describe('a runtime that takes its time over each send', () => {
       expect(status).toMatch(streamingText(1));
       // Four frames come for every one a 150 ms send takes: the sender skips the older ones, and the status says so.
       if (sendMs === 150) expect(skippedShown(status)).toBeGreaterThan(0);
-    } finally {
+      // Closed while a send is under way, the program ends its sender before
+      // it ends itself: a sender left sending would run into the runtime's
+      // objects as the process tears them down.
       await app.quit();
+      quit = true;
+      await waitFor(() => /^destroy \d+$/.test(trail(app).at(-1) ?? ''), 'the sender destroyed as the program ends');
+    } finally {
+      if (!quit) await app.quit();
       removeBestEffort(dir);
     }
   });

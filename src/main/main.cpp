@@ -94,11 +94,11 @@ int main(int argc, char** argv)
             });
     });
 
-    // The page that started the senders is gone: none may stay on the network,
-    // and the new page starts its own only after this.
     // What the return check refuses from the runtime goes to the diagnostics log.
     barsmith::ndi::set_return_log([](std::string_view line) { barsmith::diag(line, barsmith::platform_temp_dir()); });
 
+    // The page that started the senders is gone: none may stay on the network,
+    // and the new page starts its own only after this.
     (*shell)->set_web_process_loss_handler([&encoders](barsmith::shell::WebProcessLossReport const& report) {
         barsmith::ndi::return_stop();
         std::size_t stopped = barsmith::ndi::ndi_stop_all();
@@ -107,7 +107,14 @@ int main(int argc, char** argv)
         barsmith::diag(barsmith::page_loss_line(std::chrono::system_clock::now(), report, stopped), barsmith::platform_temp_dir());
     });
 
-    if (auto ran = (*shell)->run(); !ran)
+    auto ran = (*shell)->run();
+    // Every thread that calls into the runtime ends here, before the static
+    // objects of the program and of the runtime's library are destroyed:
+    // a sender still sending then would use them after their end.
+    barsmith::ndi::return_stop();
+    barsmith::ndi::ndi_stop_all();
+    encoders.close_all();
+    if (!ran)
         barsmith::fatal("error while running Barsmith: " + ran.error());
     return 0;
 }
