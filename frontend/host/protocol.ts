@@ -2,8 +2,6 @@
 // which the C++ build reads too.
 import declaration from '../../protocol/host.json';
 
-export const hostProtocol = declaration;
-
 /** The host's command names, by their front-end names. */
 export const hostCommands = declaration.commands;
 
